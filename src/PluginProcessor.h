@@ -2,6 +2,7 @@
 
 #include "OrganVoice.h"
 #include "Overdrive.h"
+#include "StealingSynthesiser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,7 +57,7 @@ public:
 
 private:
     VoiceParameters voiceParameters;
-    juce::Synthesiser synth;
+    StealingSynthesiser synth;
 
 public:
     juce::MidiKeyboardState keyboardState;
