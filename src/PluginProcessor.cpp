@@ -71,7 +71,7 @@ void OrganProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     buffer.clear();
 
-    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+    keyboardLink.exchange (midiMessages, numSamples);
     synth.renderNextBlock (buffer, midiMessages, 0, numSamples);
 
     applyOverdrive (buffer);

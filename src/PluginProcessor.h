@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrganVoice.h"
+#include "KeyboardLink.h"
 #include "Overdrive.h"
 #include "StealingSynthesiser.h"
 
@@ -60,7 +61,10 @@ private:
     StealingSynthesiser synth;
 
 public:
+    // The editor's keyboard plays and shows this state on the message thread; the link carries
+    // its keys to the audio thread and the host's notes back, without a shared lock.
     juce::MidiKeyboardState keyboardState;
+    KeyboardLink keyboardLink { keyboardState };
 
 private:
     std::array<Overdrive::Memory, 2> driveState {}; // slot 0: channel 0; slot 1: channels 1 and up
