@@ -1,9 +1,7 @@
 #pragma once
 
-#include "OrganVoice.h"
 #include "KeyboardLink.h"
-#include "Overdrive.h"
-#include "StealingSynthesiser.h"
+#include "OrganEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,10 +54,6 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
-private:
-    VoiceParameters voiceParameters;
-    StealingSynthesiser synth;
-
 public:
     // The editor's keyboard plays and shows this state on the message thread; the link carries
     // its keys to the audio thread and the host's notes back, without a shared lock.
@@ -67,11 +61,7 @@ public:
     KeyboardLink keyboardLink { keyboardState };
 
 private:
-    std::array<Overdrive::Memory, 2> driveState {}; // slot 0: channel 0; slot 1: channels 1 and up
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveGain { 1.0f };
-    std::atomic<float>* drivePointer = nullptr;
-    std::atomic<float>* volumePointer = nullptr;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 1.0f };
+    OrganEngine engine;
 
 public:
     MeterLevels meterLevels;
@@ -79,8 +69,7 @@ public:
 private:
     int currentProgram = 0;
 
-    void applyOverdrive (juce::AudioBuffer<float>& buffer);
-    void applyOutputVolume (juce::AudioBuffer<float>& buffer, int numChannels);
+    EngineParameters engineParameters() const;
     juce::ValueTree sanitisedForRestore (juce::ValueTree restored) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganProcessor)
