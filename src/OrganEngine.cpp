@@ -45,8 +45,11 @@ void OrganEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuf
     const int numSamples = buffer.getNumSamples();
     buffer.clear();
 
+    // Without a usable rate the voices are silent anyway; the framework asserts on a zero one.
     synth.takeVoicesRendered();
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
+    const double rate = synth.getSampleRate();
+    if (rate > 0.0 && std::isfinite (rate))
+        synth.renderNextBlock (buffer, midi, 0, numSamples);
     const bool voicesSilent = ! synth.takeVoicesRendered();
 
     const bool overdriveSilent = overdrive.process (buffer, parameters.drive->load (std::memory_order_relaxed));
