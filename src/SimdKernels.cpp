@@ -65,6 +65,8 @@ namespace
 
 bool isSupported (InstructionSet set)
 {
+    __builtin_cpu_init(); // idempotent; the CPU model may not be read yet when a host loads us early
+
     switch (set)
     {
         case InstructionSet::baseline: return true;
