@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "PluginEditor.h"
 #include "Presets.h"
 #include "TestHelpers.h"
@@ -10,11 +11,6 @@
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -52,22 +48,7 @@ namespace
 
     using uitest::textBoxOf;
 
-    // The plug-in's JUCE build has no modal loops (no runDispatchLoopUntil), so pump the
-    // message queue with the framework's own single-step dispatcher until the condition holds
-    // (generous time limits: X round trips are slow on a busy machine).
-    template <typename Condition>
-    bool dispatchUntil (Condition condition, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
+    using test::dispatchUntil;
 
     // Delivers a key press or release to a window, as the X server would for a typed key.
     void sendKey (Display* display, Window window, KeySym key, bool down)

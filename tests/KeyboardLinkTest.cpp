@@ -1,6 +1,7 @@
 // The on-screen keyboard and the audio thread: keys played reach the next block, host notes
 // light the keys, and neither side waits for the other.
 #include "KeyboardLink.h"
+#include "MessageLoop.h"
 #include "PluginEditor.h"
 #include "TestHelpers.h"
 
@@ -9,12 +10,6 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-    // The Linux message loop's own step, which JUCE declares only inside its sources.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -36,20 +31,6 @@ namespace
     {
         return a.getRawDataSize() == b.getRawDataSize()
             && std::memcmp (a.getRawData(), b.getRawData(), (size_t) a.getRawDataSize()) == 0;
-    }
-
-    template <typename Condition>
-    bool dispatchUntil (Condition condition, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
     }
 
     // Holds the keyboard state's lock from a second thread for as long as the test wants: a
@@ -234,10 +215,10 @@ TEST (KeyboardLink, TheEditorLightsTheKeysOfHostNotes)
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::noteOn (1, 64, 1.0f), 0);
     processor.processBlock (buffer, host);
-    EXPECT_TRUE (dispatchUntil ([&] { return processor.keyboardState.isNoteOn (1, 64); }));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return processor.keyboardState.isNoteOn (1, 64); }));
 
     host.clear();
     host.addEvent (juce::MidiMessage::allNotesOff (1), 0);
     processor.processBlock (buffer, host);
-    EXPECT_TRUE (dispatchUntil ([&] { return ! processor.keyboardState.isNoteOn (1, 64); }));
+    EXPECT_TRUE (test::dispatchUntil ([&] { return ! processor.keyboardState.isNoteOn (1, 64); }));
 }
