@@ -5,7 +5,7 @@
 
 namespace
 {
-    const juce::File bundle = rir::host::bundleFor (juce::File (RUV_PLUGIN_BINARY));
+    const juce::File bundle = rir::host::bundleFor (juce::File (RUV_VST3_BINARY));
 
     // The fourteen parameters a host lists first, before the framework's own.
     struct HostParameter { const char* id; const char* name; float defaultValue; };
