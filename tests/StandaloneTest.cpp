@@ -72,14 +72,16 @@ namespace
         std::optional<int> status;
     };
 
+    // The window's WM_NAME bytes, whatever their encoding (JUCE writes UTF-8).
     std::string nameOf (Display* display, Window window)
     {
-        char* name = nullptr;
+        XTextProperty property {};
         std::string result;
-        if (XFetchName (display, window, &name) && name != nullptr)
-            result = name;
-        if (name != nullptr)
-            XFree (name);
+        if (XGetWMName (display, window, &property) && property.value != nullptr)
+        {
+            result.assign (reinterpret_cast<const char*> (property.value), property.nitems);
+            XFree (property.value);
+        }
         return result;
     }
 
@@ -107,19 +109,34 @@ namespace
         return found;
     }
 
-    // What a window manager sends when the user clicks a window's close button.
-    void askToClose (Display* display, Window window)
+    // The window manager's close protocol. JUCE looks its atoms up only if they exist, and with
+    // no window manager on the test's display nothing has made them: make them before the
+    // program starts, as a window manager would have.
+    struct CloseProtocol
     {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent (display, window, False, NoEventMask, &event);
-        XFlush (display);
-    }
+        explicit CloseProtocol (Display* display)
+            : protocols (XInternAtom (display, "WM_PROTOCOLS", False)),
+              deleteWindow (XInternAtom (display, "WM_DELETE_WINDOW", False))
+        {
+            XSync (display, False);
+        }
+
+        // What a window manager sends when the user clicks a window's close button.
+        void askToClose (Display* display, Window window) const
+        {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = (long) deleteWindow;
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent (display, window, False, NoEventMask, &event);
+            XFlush (display);
+        }
+
+        Atom protocols, deleteWindow;
+    };
 }
 
 TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
@@ -133,6 +150,7 @@ TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
     ASSERT_NE (mkdtemp (homeTemplate), nullptr);
     const std::string home = homeTemplate;
 
+    const CloseProtocol closeProtocol (display);
     Program program (RUV_STANDALONE_BINARY, home);
     ASSERT_TRUE (program.started());
 
@@ -154,7 +172,7 @@ TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
     program.waitForExit (std::chrono::milliseconds (500));
     ASSERT_TRUE (program.running());
 
-    askToClose (display, window);
+    closeProtocol.askToClose (display, window);
     const auto status = program.waitForExit (std::chrono::seconds (5));
     ASSERT_TRUE (status.has_value()) << "still running 5 s after its window was closed";
     EXPECT_TRUE (WIFEXITED (*status)) << "ended by signal " << WTERMSIG (*status);
