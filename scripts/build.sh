@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the VST3, LV2 and standalone programs in Release, installs the plug-ins into ~/.vst3 and
-# ~/.lv2 and renders a short demo.
+# Builds the VST3 and LV2 plug-ins and the standalone program in Release, installs them for this
+# user (~/.vst3, ~/.lv2, ~/.local/bin) and renders a short demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,8 +13,12 @@ echo
 echo "Built:      $artefacts/VST3/RUV AZOZU.vst3"
 echo "            $artefacts/LV2/RUV AZOZU.lv2"
 echo "            $artefacts/Standalone/ruv-azozu"
+# The plug-ins are copied by the build itself; the standalone program goes where the user's
+# own programs live.
+install -D -m 755 "$artefacts/Standalone/ruv-azozu" "$HOME/.local/bin/ruv-azozu"
 echo "Installed:  $HOME/.vst3/RUV AZOZU.vst3"
 echo "            $HOME/.lv2/RUV AZOZU.lv2"
+echo "            $HOME/.local/bin/ruv-azozu"
 
 # Render the built-in demo phrase through the bundle, as a host would play it.
 build/tools/render/ruv_render --bundle "$artefacts/VST3/RUV AZOZU.vst3" --out build/demo.wav
