@@ -44,7 +44,16 @@ function (ruv_wire_program target)
         target_link_libraries (${target} PRIVATE GTest::gtest_main)
     endif()
 
+    # JUCE's LV2 host takes the first copy of a plug-in along the LV2 path, which starts at
+    # ~/.lv2: tests that host the LV2 bundle get a home of their own, where no other build is.
+    set (environment)
+    if ("LV2" IN_LIST arg_FORMATS)
+        set (home "${CMAKE_CURRENT_BINARY_DIR}/${target}-home")
+        file (MAKE_DIRECTORY "${home}")
+        set (environment PROPERTIES ENVIRONMENT "HOME=${home}")
+    endif()
+
     if (arg_GTEST OR arg_GTEST_MAIN)
-        gtest_discover_tests (${target} DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests (${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${environment})
     endif()
 endfunction()
