@@ -6,6 +6,10 @@
 // its own instruction set (the target pragma) into its own namespace, so the copies never share
 // an out-of-line function.
 
+// The lane vectors of the narrower instruction sets pass wide vectors between always-inlined
+// helpers only, never across a call boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace SimdKernels
 {
 namespace baselineKernels

@@ -101,8 +101,11 @@ namespace
     }
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    // An optional argument keeps the cases whose name contains it.
+    const std::string only = argc > 1 ? argv[1] : "";
+
     const auto kernels = SimdKernels::available();
 
     std::printf ("ruv_bench: ns per stereo sample frame (median of %d), 48 kHz, %d-sample blocks; "
@@ -114,6 +117,9 @@ int main()
 
     for (const auto& setup : cases())
     {
+        if (setup.name.find (only) == std::string::npos)
+            continue;
+
         const double reference = timeReference (setup);
         std::printf ("%-24s %7.1f %8.0fx rt", setup.name.c_str(), reference, 1e9 / (reference * sampleRate));
 
