@@ -15,8 +15,10 @@ namespace SimdKernels
 namespace baselineKernels
 {
 #define RUV_KERNEL_HAS_FMA 0
+#define RUV_KERNEL_LANES 2
 #include "SimdKernels.inl"
 #undef RUV_KERNEL_HAS_FMA
+#undef RUV_KERNEL_LANES
 }
 
 #pragma GCC push_options
@@ -24,8 +26,10 @@ namespace baselineKernels
 namespace avx2Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
+#define RUV_KERNEL_LANES 4
 #include "SimdKernels.inl"
 #undef RUV_KERNEL_HAS_FMA
+#undef RUV_KERNEL_LANES
 }
 #pragma GCC pop_options
 
@@ -34,8 +38,10 @@ namespace avx2Kernels
 namespace avx512Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
+#define RUV_KERNEL_LANES 8
 #include "SimdKernels.inl"
 #undef RUV_KERNEL_HAS_FMA
+#undef RUV_KERNEL_LANES
 }
 #pragma GCC pop_options
 
@@ -59,6 +65,8 @@ namespace
 
 bool isSupported (InstructionSet set)
 {
+    __builtin_cpu_init(); // idempotent; the CPU model may not be read yet when a host loads us early
+
     switch (set)
     {
         case InstructionSet::baseline: return true;

@@ -32,7 +32,7 @@ namespace
 
     // sin (twoPi x) for x in [0, 1): z = twoPi x is the argument std::sin would get. It is reduced
     // by the nearest multiple n <= 2 of pi in two parts (Cody-Waite; z - n piHi is exact), leaving
-    // |r| <= pi/2, where the odd Taylor polynomial of degree 21 is off by less than 2e-18.
+    // |r| <= pi/2, where the odd Taylor polynomial of degree 19 is off by less than 3e-16.
     [[gnu::always_inline]] inline double sinCycles (double x)
     {
         constexpr double invPi = 0.31830988618379067154;
@@ -40,13 +40,12 @@ namespace
         constexpr double piLo = 1.2246467991473532072e-16;
 
         const double z = twoPi * x;
-        const double q = z * invPi + roundMagic;
+        const double q = mulAdd (z, invPi, roundMagic);
         const double n = q - roundMagic;
-        const double r = (z - n * piHi) - n * piLo;
+        const double r = mulAdd (-n, piLo, mulAdd (-n, piHi, z));
         const double r2 = r * r;
 
-        double p = 1.0 / 51090942171709440000.0;      // 1/21!
-        p = mulAdd (p, r2, -1.0 / 121645100408832000.0);
+        double p = -1.0 / 121645100408832000.0;       // -1/19!
         p = mulAdd (p, r2, 1.0 / 355687428096000.0);
         p = mulAdd (p, r2, -1.0 / 1307674368000.0);
         p = mulAdd (p, r2, 1.0 / 6227020800.0);
@@ -142,6 +141,7 @@ namespace
     }
 
     //==============================================================================
+    constexpr int maxLanes = RUV_KERNEL_LANES;       // doubles in one vector register
     constexpr int chunkLength = 32;                  // samples per pass over the voice lanes
     constexpr int numPartials = VoiceState::numPartials;
     constexpr int fourFoot = 3, twoThirds = 4;      // the percussive partials, 4' and 2 2/3'
@@ -224,6 +224,21 @@ namespace
     [[gnu::always_inline]] inline void store (Element* to, const Vector& v)
     {
         __builtin_memcpy (to, &v, sizeof (Vector));
+    }
+
+    // x - 1 where x >= 1: the oscillators' wrap. For lane vectors the select is done with a bit
+    // mask, which every instruction set lowers to whole-register operations.
+    [[gnu::always_inline]] inline double wrapCycle (double x)
+    {
+        return x >= 1.0 ? x - 1.0 : x;
+    }
+
+    template <typename Doubles>
+    [[gnu::always_inline]] inline Doubles wrapCycle (Doubles x)
+    {
+        typedef long long Bits __attribute__ ((vector_size (sizeof (Doubles))));
+        const Bits whole = (Bits) (x - x + 1.0);        // 1.0 in every lane
+        return x - (Doubles) (whole & (Bits) (x >= 1.0));
     }
 
     // Voices in lanes: lane v holds voices[v]; lanes past the voice count hold a silent voice.
@@ -342,12 +357,10 @@ namespace
 
             for (int n = 0; n < length; ++n)
             {
-                vibrato = vibrato + c.vibratoIncrement;
-                vibrato = vibrato >= 1.0 ? vibrato - 1.0 : vibrato;
+                vibrato = wrapCycle (vibrato + c.vibratoIncrement);
                 store (vibratoAt[n], vibrato);
 
-                pan = pan + c.panIncrement;
-                pan = pan >= 1.0 ? pan - 1.0 : pan;
+                pan = wrapCycle (pan + c.panIncrement);
                 store (panAt[n], pan);
 
                 store (percussionAt[n], percussion);
@@ -388,10 +401,8 @@ namespace
                 const auto pitch = load<Doubles> (pitchAt[n]);
                 for (int k = 0; k < numPartials; ++k)
                 {
-                    auto next = phase[k] + pitch * increment[k];
-                    next = next >= 1.0 ? next - 1.0 : next;
-                    phase[k] = next;
-                    store (phaseAt[k][n], next);
+                    phase[k] = wrapCycle (phase[k] + pitch * increment[k]);
+                    store (phaseAt[k][n], phase[k]);
                 }
             }
 
@@ -503,17 +514,18 @@ namespace
 
         const auto c = constantsFor (settings);
 
-        // Groups of at most eight voices, in order; the lane count is the next power of two, so
-        // the cost follows the number of sounding voices.
-        for (int first = 0; first < numVoices; first += 8)
+        // Groups of as many voices as one register holds lanes of doubles, in order; the last
+        // group's lane count is the next power of two, so the cost follows the number of
+        // sounding voices.
+        for (int first = 0; first < numVoices; first += maxLanes)
         {
-            const int count = numVoices - first < 8 ? numVoices - first : 8;
+            const int count = numVoices - first < maxLanes ? numVoices - first : maxLanes;
             auto* group = voices + first;
 
-            if (count == 1)      renderGroup<1> (group, count, c, left, right, numSamples);
-            else if (count == 2) renderGroup<2> (group, count, c, left, right, numSamples);
-            else if (count <= 4) renderGroup<4> (group, count, c, left, right, numSamples);
-            else                 renderGroup<8> (group, count, c, left, right, numSamples);
+            if (count == 1)                       renderGroup<1> (group, count, c, left, right, numSamples);
+            else if (count == 2 || maxLanes == 2) renderGroup<2> (group, count, c, left, right, numSamples);
+            else if (count <= 4 || maxLanes == 4) renderGroup<4> (group, count, c, left, right, numSamples);
+            else                                  renderGroup<8> (group, count, c, left, right, numSamples);
         }
     }
 
