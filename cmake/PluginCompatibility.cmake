@@ -1,7 +1,14 @@
-# The VST3 module's third factory class (plug-in compatibility), added around JUCE's factory:
-# JUCE's GetPluginFactory is renamed in the one framework file that defines it, our
-# src/PluginCompatibility.cpp exports the real entry point, and a version script keeps the
-# renamed one (and everything else but the VST3 entry points) out of the export table.
+# The VST3 module's third factory class (plug-in compatibility), added around JUCE's factory.
+# Written for JUCE 7, whose client registers just two classes; JUCE 8 reworked its VST3 client
+# and entry point, so the patch is not applied there. It needs an ELF platform: JUCE's
+# GetPluginFactory is renamed in the one framework file that defines it, our
+# src/PluginCompatibility.cpp exports the real entry point, and a GNU linker version script
+# keeps the renamed one (and everything else but the VST3 entry points) out of the export table.
+if (JUCE_VERSION VERSION_GREATER_EQUAL 8.0 OR NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    message (STATUS "VST3 factory: JUCE ${JUCE_VERSION}'s own (no compatibility patch here)")
+    return()
+endif()
+
 get_target_property (juceModules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 
 set_property (SOURCE "${juceModules}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Builds the VST3 bundle in Release, installs it into ~/.vst3 and renders a short demo.
+# Builds the VST3 and LV2 plug-ins and the standalone program in Release, installs them for this
+# user (~/.vst3, ~/.lv2, ~/.local/bin) and renders a short demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/configure.sh
-cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3
+cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3 RuvAzozu_LV2 RuvAzozu_Standalone ruv_render
 
-bundle="$(pwd)/build/RuvAzozu_artefacts/Release/VST3/RUV AZOZU.vst3"
+artefacts="$(pwd)/build/RuvAzozu_artefacts/Release"
 echo
-echo "Built:     $bundle"
-echo "Installed: $HOME/.vst3/RUV AZOZU.vst3"
+echo "Built:      $artefacts/VST3/RUV AZOZU.vst3"
+echo "            $artefacts/LV2/RUV AZOZU.lv2"
+echo "            $artefacts/Standalone/ruv-azozu"
+# The plug-ins are copied by the build itself; the standalone program goes where the user's
+# own programs live.
+install -D -m 755 "$artefacts/Standalone/ruv-azozu" "$HOME/.local/bin/ruv-azozu"
+echo "Installed:  $HOME/.vst3/RUV AZOZU.vst3"
+echo "            $HOME/.lv2/RUV AZOZU.lv2"
+echo "            $HOME/.local/bin/ruv-azozu"
 
 # Render the built-in demo phrase through the bundle, as a host would play it.
-cmake --build build --parallel "$(nproc)" --target ruv_render
-build/tools/render/ruv_render --bundle "$bundle" --out build/demo.wav
-echo "Demo:      $(pwd)/build/demo.wav"
+build/tools/render/ruv_render --bundle "$artefacts/VST3/RUV AZOZU.vst3" --out build/demo.wav
+echo "Demo:       $(pwd)/build/demo.wav"

@@ -7,8 +7,10 @@ packages=(
     juce-modules-source
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     libfreetype-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
+    libjack-jackd2-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    lilv-utils lv2-dev dpkg-dev file
 )
 
 missing=()

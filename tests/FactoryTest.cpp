@@ -96,7 +96,7 @@ namespace
         }
 
     private:
-        Module() : handle (dlopen (RUV_PLUGIN_BINARY, RTLD_NOW | RTLD_LOCAL))
+        Module() : handle (dlopen (RUV_VST3_BINARY, RTLD_NOW | RTLD_LOCAL))
         {
             if (const auto entry = reinterpret_cast<bool (*) (void*)> (symbol ("ModuleEntry")))
                 enteredOk = entry (handle);
@@ -184,7 +184,7 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE (Module::get().entered()) << "ModuleEntry failed for " << RUV_PLUGIN_BINARY;
+            ASSERT_TRUE (Module::get().entered()) << "ModuleEntry failed for " << RUV_VST3_BINARY;
             auto* base = Module::get().factory();
             ASSERT_NE (base, nullptr);
 

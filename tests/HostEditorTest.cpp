@@ -13,7 +13,7 @@
 
 namespace
 {
-    const juce::File bundle = rir::host::bundleFor (juce::File (RUV_PLUGIN_BINARY));
+    const juce::File bundle = rir::host::bundleFor (juce::File (RUV_VST3_BINARY));
 
     juce::uint32 rgbAt (Display* display, Window window, int x, int y)
     {

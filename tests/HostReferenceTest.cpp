@@ -63,7 +63,7 @@ namespace
 
 TEST (HostedSound, MatchesTheReferenceOrganWithinOneMillionth)
 {
-    const auto bundle = rir::host::bundleFor (juce::File (RUV_PLUGIN_BINARY));
+    const auto bundle = rir::host::bundleFor (juce::File (RUV_VST3_BINARY));
     rir::host::PluginHost host;
     juce::String error;
     auto plugin = host.load (bundle, sampleRate, blockSize, error);

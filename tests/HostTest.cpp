@@ -1,27 +1,58 @@
-// Loads the built bundle through JUCE's VST3 hosting code and checks what a DAW sees.
+// Loads the built VST3 and LV2 bundles through JUCE's hosting code and checks what a DAW sees:
+// every behaviour is checked in both formats, and the two formats against each other.
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    const juce::File bundle = rir::host::bundleFor (juce::File (RUV_PLUGIN_BINARY));
-
-    // The fourteen parameters a host lists first, before the framework's own.
-    struct HostParameter { const char* id; const char* name; float defaultValue; };
+    // The fourteen parameters. A VST3 host sees values normalised through the parameter's skew;
+    // an LV2 host sees them linear in the range (-60..6 dB for the volume).
+    struct HostParameter { const char* id; const char* name; float defaultValue; float linearDefault; };
     constexpr HostParameter hostParameters[] = {
-        { "bar1", "16'", 0.9f },    { "bar2", "5 1/3'", 0.0f }, { "bar3", "8'", 0.9f },
-        { "bar4", "4'", 0.7f },     { "bar5", "2 2/3'", 0.0f }, { "bar6", "2'", 0.4f },
-        { "bar7", "1 3/5'", 0.0f }, { "bar8", "1 1/3'", 0.0f }, { "bar9", "1'", 0.2f },
-        { "perc", "Percussion", 0.3f }, { "vibrato", "Vibrato", 0.2f }, { "rotary", "Rotary", 0.4f },
-        { "drive", "Drive", 0.25f },    { "volume", "Volume", 0.49953f },
+        { "bar1", "16'", 0.9f, 0.9f },    { "bar2", "5 1/3'", 0.0f, 0.0f }, { "bar3", "8'", 0.9f, 0.9f },
+        { "bar4", "4'", 0.7f, 0.7f },     { "bar5", "2 2/3'", 0.0f, 0.0f }, { "bar6", "2'", 0.4f, 0.4f },
+        { "bar7", "1 3/5'", 0.0f, 0.0f }, { "bar8", "1 1/3'", 0.0f, 0.0f }, { "bar9", "1'", 0.2f, 0.2f },
+        { "perc", "Percussion", 0.3f, 0.3f }, { "vibrato", "Vibrato", 0.2f, 0.2f }, { "rotary", "Rotary", 0.4f, 0.4f },
+        { "drive", "Drive", 0.25f, 0.25f },   { "volume", "Volume", 0.49953f, 50.0f / 66.0f },
     };
 
     // The numeric id a VST3 host stores for a parameter ID string.
-    juce::String vst3IdOf (const juce::String& id)
+    juce::String vst3IdOf (const char* id)
     {
-        return juce::String ((int) ((juce::uint32) id.hashCode() & 0x7fffffffu));
+        return juce::String ((int) ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu));
     }
+
+    // JUCE's LV2 host names a parameter by the URI of its property (the plug-in's URI, ':', the ID).
+    juce::String lv2IdOf (const char* id)
+    {
+        return juce::String ("des:https://daviravo.org/plugins/ruv-azozu:") + id;
+    }
+
+    // What differs between the formats as a host sees them.
+    struct Format
+    {
+        const char* name;                      // JUCE's format name, also the test suffix
+        const char* binary;                    // the built plug-in binary
+        juce::String (*hostIdOf) (const char* id);
+        const char* category;
+        double tailSeconds;                    // LV2 has no tail length
+        bool linearValues;
+        const char* version;                   // JUCE's LV2 host reads no version
+        bool acceptsMono;                      // an LV2 plug-in's ports are fixed
+        std::vector<const char*> listedNames;  // every automatable parameter in the host's order
+
+        bool isVst3() const { return juce::String (name) == "VST3"; }
+    };
+
+    // A VST3 host lists our parameters in our order, then the framework's; JUCE's LV2 host
+    // lists the bypass (the "enabled" port) first, then the parameters sorted by URI.
+    const Format vst3 { "VST3", RUV_VST3_BINARY, vst3IdOf, "Instrument|Synth", 8.0, false, "0.1.0", true,
+                        { "16'", "5 1/3'", "8'", "4'", "2 2/3'", "2'", "1 3/5'", "1 1/3'", "1'",
+                          "Percussion", "Vibrato", "Rotary", "Drive", "Volume", "Bypass", "Program" } };
+    const Format lv2  { "LV2", RUV_LV2_BINARY, lv2IdOf, "Instrument Plugin", 0.0, true, "", false,
+                        { "Bypass", "16'", "5 1/3'", "8'", "4'", "2 2/3'", "2'", "1 3/5'", "1 1/3'", "1'",
+                          "Drive", "Percussion", "Rotary", "Vibrato", "Volume" } };
 
     juce::Array<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)
     {
@@ -32,7 +63,43 @@ namespace
         return result;
     }
 
-    class HostedPlugin : public ::testing::Test
+    // Our fourteen parameters in the table's order, found by the IDs the host reports.
+    std::vector<juce::AudioProcessorParameter*> organParameters (juce::AudioPluginInstance& instance, const Format& format)
+    {
+        std::vector<juce::AudioProcessorParameter*> result;
+        for (const auto& expected : hostParameters)
+        {
+            juce::AudioProcessorParameter* found = nullptr;
+            for (auto* parameter : instance.getParameters())
+                if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                    if (hosted->getParameterID() == format.hostIdOf (expected.id))
+                        found = parameter;
+            result.push_back (found);
+        }
+        return result;
+    }
+
+    // A host passes parameter edits and restored state on with the next block its audio plays
+    // (JUCE's LV2 host sends them as messages to the plug-in's control port).
+    void passEditsOn (juce::AudioPluginInstance& plugin)
+    {
+        plugin.setPlayConfigDetails (0, 2, 48000.0, 512);
+        plugin.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        plugin.releaseResources();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadFormat (rir::host::PluginHost& host, const Format& format)
+    {
+        juce::String error;
+        auto instance = host.load (rir::host::bundleFor (juce::File (format.binary)), 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    class HostedPlugin : public ::testing::TestWithParam<Format>
     {
     protected:
         void SetUp() override
@@ -40,22 +107,26 @@ namespace
             ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
             plugin = load();
             ASSERT_NE (plugin, nullptr);
+            parameters = organParameters (*plugin, format);
+            for (size_t i = 0; i < parameters.size(); ++i)
+                ASSERT_NE (parameters[i], nullptr) << hostParameters[i].id << " as " << format.hostIdOf (hostParameters[i].id);
         }
 
-        std::unique_ptr<juce::AudioPluginInstance> load()
-        {
-            juce::String error;
-            auto instance = host.load (bundle, 48000.0, 512, error);
-            EXPECT_TRUE (error.isEmpty()) << error;
-            return instance;
-        }
+        std::unique_ptr<juce::AudioPluginInstance> load() { return loadFormat (host, format); }
 
+        const Format& format = GetParam();
+        const juce::File bundle = rir::host::bundleFor (juce::File (format.binary));
         rir::host::PluginHost host;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::vector<juce::AudioProcessorParameter*> parameters;
     };
+
+    std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param.name; }
 }
 
-TEST_F (HostedPlugin, DescribesItselfAsAStereoInstrumentFromDavIravo)
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (vst3, lv2), formatName);
+
+TEST_P (HostedPlugin, DescribesItselfAsAStereoInstrumentFromDavIravo)
 {
     const auto types = host.describe (bundle);
     ASSERT_EQ (types.size(), 1);
@@ -63,9 +134,9 @@ TEST_F (HostedPlugin, DescribesItselfAsAStereoInstrumentFromDavIravo)
 
     EXPECT_EQ (description.name, "RUV AZOZU");
     EXPECT_EQ (description.manufacturerName, "DAV Iravo");
-    EXPECT_EQ (description.version, "0.1.0");
-    EXPECT_EQ (description.pluginFormatName, "VST3");
-    EXPECT_EQ (description.category, "Instrument|Synth");
+    EXPECT_EQ (description.version, format.version);
+    EXPECT_EQ (description.pluginFormatName, format.name);
+    EXPECT_EQ (description.category, format.category);
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 0);
     EXPECT_EQ (description.numOutputChannels, 2);
@@ -73,11 +144,11 @@ TEST_F (HostedPlugin, DescribesItselfAsAStereoInstrumentFromDavIravo)
     EXPECT_EQ (plugin->getName(), "RUV AZOZU");
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
-    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 8.0);
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), format.tailSeconds);
     EXPECT_TRUE (plugin->hasEditor());
 }
 
-TEST_F (HostedPlugin, OffersAStereoOutputAcceptsMonoAndRefusesSurround)
+TEST_P (HostedPlugin, OffersAStereoOutputAcceptsMonoAndRefusesSurround)
 {
     EXPECT_EQ (plugin->getBusCount (true), 0);
     ASSERT_EQ (plugin->getBusCount (false), 1);
@@ -93,35 +164,36 @@ TEST_F (HostedPlugin, OffersAStereoOutputAcceptsMonoAndRefusesSurround)
     };
 
     EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::stereo())));
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::mono())));
+    EXPECT_EQ (plugin->checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::mono())), format.acceptsMono);
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1())));
 }
 
-TEST_F (HostedPlugin, ListsTheFourteenParametersThenBypassAndProgram)
+TEST_P (HostedPlugin, ListsTheFourteenParametersWithTheFrameworksOwn)
 {
-    const auto parameters = automatableParameters (*plugin);
-    ASSERT_GE (parameters.size(), 16);
+    const auto listed = automatableParameters (*plugin);
+    ASSERT_EQ ((size_t) listed.size(), format.listedNames.size());
+    for (size_t i = 0; i < format.listedNames.size(); ++i)
+        EXPECT_EQ (listed[(int) i]->getName (100), format.listedNames[i]) << i;
 
-    for (int i = 0; i < 14; ++i)
+    for (size_t i = 0; i < 14; ++i)
     {
         const auto& expected = hostParameters[i];
         SCOPED_TRACE (expected.id);
-        auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
-        ASSERT_NE (parameter, nullptr);
-        EXPECT_EQ (parameter->getName (100), expected.name);
-        EXPECT_EQ (parameter->getParameterID(), vst3IdOf (expected.id));
-        EXPECT_NEAR (parameter->getDefaultValue(), expected.defaultValue, 1e-5f);
-        EXPECT_NEAR (parameter->getValue(), expected.defaultValue, 1e-5f);
+        EXPECT_TRUE (listed.contains (parameters[i]));
+        EXPECT_EQ (parameters[i]->getName (100), expected.name);
+        const auto defaultValue = format.linearValues ? expected.linearDefault : expected.defaultValue;
+        EXPECT_NEAR (parameters[i]->getDefaultValue(), defaultValue, 1e-5f);
+        EXPECT_NEAR (parameters[i]->getValue(), defaultValue, 1e-5f);
     }
 
-    EXPECT_EQ (parameters[14]->getName (100), "Bypass");
-    EXPECT_EQ (parameters[15]->getName (100), "Program");
-    EXPECT_EQ (parameters[15]->getNumSteps(), 4);
+    if (format.isVst3())
+        EXPECT_EQ (listed[15]->getNumSteps(), 4);
 }
 
-TEST_F (HostedPlugin, ShowsParameterValuesAsPercentAndDecibelTexts)
+TEST_P (HostedPlugin, ShowsParameterValuesAsPercentAndDecibelTexts)
 {
-    const auto parameters = automatableParameters (*plugin);
+    if (! format.isVst3())
+        GTEST_SKIP() << "LV2 carries no value texts: its hosts show the numbers";
 
     struct Case { int index; float normalised; const char* text; };
     const Case cases[] = {
@@ -129,24 +201,32 @@ TEST_F (HostedPlugin, ShowsParameterValuesAsPercentAndDecibelTexts)
         { 13, 0.0f, "-60.0 dB" }, { 13, 1.0f, "6.0 dB" }, { 13, 0.49953f, "-10.0 dB" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (parameters[c.index]->getText (c.normalised, 100), c.text) << hostParameters[c.index].id;
+        EXPECT_EQ (parameters[(size_t) c.index]->getText (c.normalised, 100), c.text) << hostParameters[c.index].id;
 }
 
-TEST_F (HostedPlugin, OffersTheFourFactoryProgramsByName)
+TEST_P (HostedPlugin, OffersTheFourFactoryProgramsByName)
 {
-    ASSERT_EQ (plugin->getNumPrograms(), 4);
-    const char* names[] = { "Full Gospel", "Jazz Trio", "Rock 888", "Flute Stop" };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (plugin->getProgramName (i), names[i]);
+    juce::StringArray expected { "Full Gospel", "Jazz Trio", "Rock 888", "Flute Stop" };
+    juce::StringArray names;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+
+    // LV2 presets have no order: JUCE's host lists them as lilv finds them.
+    if (! format.isVst3())
+    {
+        expected.sort (false);
+        names.sort (false);
+    }
+    EXPECT_EQ (names, expected);
 }
 
-TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
+TEST_P (HostedPlugin, StateRoundTripsIntoASecondInstance)
 {
-    auto parameters = automatableParameters (*plugin);
     // Values on the parameters' grids, so that the plug-in's snapping does not move them.
     const std::pair<int, float> edits[] = { { 0, 0.1f }, { 4, 0.5f }, { 10, 0.8f }, { 12, 1.0f }, { 13, 0.0f } };
     for (const auto& [index, value] : edits)
-        parameters[index]->setValueNotifyingHost (value);
+        parameters[(size_t) index]->setValueNotifyingHost (value);
+    passEditsOn (*plugin);
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
@@ -155,13 +235,16 @@ TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
     auto second = load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
+    passEditsOn (*second);
 
-    const auto restored = automatableParameters (*second);
-    for (int i = 0; i < 14; ++i)
+    const auto restored = organParameters (*second, format);
+    for (size_t i = 0; i < 14; ++i)
         EXPECT_NEAR (restored[i]->getValue(), parameters[i]->getValue(), 1e-4f) << hostParameters[i].id;
+    for (const auto& [index, value] : edits)
+        EXPECT_NEAR (restored[(size_t) index]->getValue(), value, 1e-4f) << hostParameters[index].id;
 }
 
-TEST_F (HostedPlugin, ProcessesSilentBlocksAsSilence)
+TEST_P (HostedPlugin, ProcessesSilentBlocksAsSilence)
 {
     plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
     plugin->prepareToPlay (48000.0, 512);
@@ -189,11 +272,11 @@ TEST_F (HostedPlugin, ProcessesSilentBlocksAsSilence)
 
 namespace
 {
-    void setAll (juce::AudioPluginInstance& plugin, std::initializer_list<std::pair<int, float>> values)
+    void setAll (const std::vector<juce::AudioProcessorParameter*>& parameters,
+                 std::initializer_list<std::pair<int, float>> values)
     {
-        const auto parameters = automatableParameters (plugin);
         for (const auto& [index, value] : values)
-            parameters[index]->setValueNotifyingHost (value);
+            parameters[(size_t) index]->setValueNotifyingHost (value);
     }
 
     // Renders seconds of audio in host-sized blocks with the given events at absolute positions.
@@ -221,10 +304,10 @@ namespace
     }
 }
 
-TEST_F (HostedPlugin, AMidiNoteSoundsAtItsPitchInStereo)
+TEST_P (HostedPlugin, AMidiNoteSoundsAtItsPitchInStereo)
 {
     // Only the 8' drawbar, no percussion, vibrato or drive: note 69 is a 440 Hz tone.
-    setAll (*plugin, { { 0, 0.0f }, { 2, 1.0f }, { 3, 0.0f }, { 5, 0.0f }, { 8, 0.0f },
+    setAll (parameters, { { 0, 0.0f }, { 2, 1.0f }, { 3, 0.0f }, { 5, 0.0f }, { 8, 0.0f },
                        { 9, 0.0f }, { 10, 0.0f }, { 12, 0.0f } });
 
     juce::MidiBuffer events;
@@ -250,15 +333,14 @@ TEST_F (HostedPlugin, AMidiNoteSoundsAtItsPitchInStereo)
     EXPECT_NEAR (crossings / 0.9, 440.0, 2.0);
 }
 
-TEST_F (HostedPlugin, OutputStaysFiniteWhateverTheParameters)
+TEST_P (HostedPlugin, OutputStaysFiniteWhateverTheParameters)
 {
-    const auto parameters = automatableParameters (*plugin);
     juce::Random random (99);
 
     for (int trial = 0; trial < 6; ++trial)
     {
-        for (int i = 0; i < 14; ++i)
-            parameters[i]->setValueNotifyingHost (trial < 2 ? (float) trial : random.nextFloat());
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (trial < 2 ? (float) trial : random.nextFloat());
 
         juce::MidiBuffer events;
         for (int note = 0; note < 128; note += 5)
@@ -270,4 +352,170 @@ TEST_F (HostedPlugin, OutputStaysFiniteWhateverTheParameters)
                 ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "trial " << trial;
         EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.0f);
     }
+}
+
+namespace
+{
+    juce::MidiBuffer chord (std::initializer_list<int> notes, int at = 100)
+    {
+        juce::MidiBuffer events;
+        for (int note : notes)
+            events.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), at);
+        return events;
+    }
+
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float difference = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                difference = juce::jmax (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return difference;
+    }
+
+    // Plays several instances block by block in turn, each with its own events, as a host plays
+    // two tracks.
+    std::vector<juce::AudioBuffer<float>> renderInTurn (const std::vector<juce::AudioPluginInstance*>& plugins,
+                                                        const std::vector<juce::MidiBuffer>& events, int numSamples)
+    {
+        constexpr int blockSize = 512;
+        for (auto* plugin : plugins)
+        {
+            plugin->setPlayConfigDetails (0, 2, 48000.0, blockSize);
+            plugin->prepareToPlay (48000.0, blockSize);
+        }
+
+        std::vector<juce::AudioBuffer<float>> outputs (plugins.size(), juce::AudioBuffer<float> (2, numSamples));
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + blockSize <= numSamples; start += blockSize)
+        {
+            for (size_t p = 0; p < plugins.size(); ++p)
+            {
+                midi.clear();
+                midi.addEvents (events[p], start, blockSize, -start);
+                block.clear();
+                plugins[p]->processBlock (block, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    outputs[p].copyFrom (ch, start, block, ch, 0, blockSize);
+            }
+        }
+
+        for (auto* plugin : plugins)
+            plugin->releaseResources();
+        return outputs;
+    }
+}
+
+TEST_P (HostedPlugin, CorruptOrForeignStateChangesNothing)
+{
+    setAll (parameters, { { 0, 0.1f }, { 4, 0.5f }, { 10, 0.8f }, { 12, 1.0f } });
+    const auto sound = [this] { return renderInTurn ({ plugin.get() }, { chord ({ 48, 55, 64 }) }, 12288)[0]; };
+    sound(); // the host passes the edits on in the first block
+    const auto before = sound();
+    ASSERT_LE (largestDifference (sound(), before), 1.0e-6f) << "not repeatable";
+    std::vector<float> values;
+    for (auto* parameter : parameters)
+        values.push_back (parameter->getValue());
+
+    juce::MemoryBlock good;
+    plugin->getStateInformation (good);
+
+    // The other format's state, as a host that mixes up its sessions would pass it.
+    rir::host::PluginHost otherHost;
+    auto other = loadFormat (otherHost, format.isVst3() ? lv2 : vst3);
+    ASSERT_NE (other, nullptr);
+    juce::MemoryBlock foreign;
+    other->getStateInformation (foreign);
+
+    juce::MemoryBlock noise (4096);
+    juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
+    const juce::String xml ("<?xml version=\"1.0\"?>\n<PARAMETERS><PARAM id=\"bar1\" value=\"1\"/></PARAMETERS>");
+
+    const std::pair<const char*, juce::MemoryBlock> blobs[] = {
+        { "random bytes", noise },
+        { "the first half of a good state", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "the other format's state", foreign },
+        { "foreign XML", juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()) },
+    };
+
+    for (const auto& [what, blob] : blobs)
+    {
+        SCOPED_TRACE (what);
+        plugin->setStateInformation (blob.getData(), (int) blob.getSize());
+
+        for (size_t i = 0; i < parameters.size(); ++i)
+            EXPECT_NEAR (parameters[i]->getValue(), values[i], 1e-6f) << hostParameters[i].id;
+        EXPECT_LE (largestDifference (sound(), before), 1.0e-6f);
+    }
+}
+
+// Both formats wrap one engine: a fresh instance of each, set to the same program, plays the
+// same samples. (Program 0 is left out: a fresh instance already reports it as current, so
+// JUCE's VST3 host sends no change for it, while an LV2 preset is always applied.)
+TEST (HostedFormats, ProgramsSoundTheSameAsLv2AndAsVst3)
+{
+    std::vector<juce::AudioBuffer<float>> programs;
+    for (int program = 1; program < 4; ++program)
+    {
+        rir::host::PluginHost host;
+        auto fromVst3 = loadFormat (host, vst3);
+        auto fromLv2 = loadFormat (host, lv2);
+        ASSERT_NE (fromVst3, nullptr);
+        ASSERT_NE (fromLv2, nullptr);
+
+        // LV2 presets come in the host's order: the programs are matched by name.
+        const auto name = fromVst3->getProgramName (program);
+        SCOPED_TRACE (name);
+        fromVst3->setCurrentProgram (program);
+        for (int i = 0; i < fromLv2->getNumPrograms(); ++i)
+            if (fromLv2->getProgramName (i) == name)
+                fromLv2->setCurrentProgram (i);
+        ASSERT_EQ (fromLv2->getProgramName (fromLv2->getCurrentProgram()), name);
+
+        const auto events = chord ({ 41, 53, 60, 64, 67, 72 });
+        const auto out = renderInTurn ({ fromVst3.get(), fromLv2.get() }, { events, events }, 24576);
+
+        EXPECT_GT (out[0].getRMSLevel (0, 2048, 20000), 0.01f);
+        EXPECT_LE (largestDifference (out[0], out[1]), 1.0e-6f);
+        for (const auto& earlier : programs)
+            EXPECT_GT (largestDifference (out[0], earlier), 0.01f) << "sounds like an earlier program";
+        programs.push_back (out[0]);
+    }
+}
+
+// A host that loads both formats into one process gets two instruments that share nothing:
+// each plays, in turn with the other, exactly what it plays alone.
+TEST (HostedFormats, Lv2AndVst3SideBySideAreIndependent)
+{
+    const std::vector<juce::MidiBuffer> events { chord ({ 60, 64 }), chord ({ 43, 50 }, 3000) };
+    const auto setUp = [] (juce::AudioPluginInstance& plugin, const Format& format, int program, float drive)
+    {
+        plugin.setCurrentProgram (program);
+        organParameters (plugin, format)[12]->setValueNotifyingHost (drive);
+    };
+
+    std::vector<juce::AudioBuffer<float>> alone;
+    for (const auto* format : { &vst3, &lv2 })
+    {
+        rir::host::PluginHost host;
+        auto plugin = loadFormat (host, *format);
+        ASSERT_NE (plugin, nullptr);
+        const bool isVst3 = format == &vst3;
+        setUp (*plugin, *format, isVst3 ? 3 : 0, isVst3 ? 0.0f : 1.0f);
+        alone.push_back (renderInTurn ({ plugin.get() }, { events[isVst3 ? 0 : 1] }, 16384)[0]);
+    }
+
+    rir::host::PluginHost host;
+    auto fromVst3 = loadFormat (host, vst3);
+    auto fromLv2 = loadFormat (host, lv2);
+    ASSERT_NE (fromVst3, nullptr);
+    ASSERT_NE (fromLv2, nullptr);
+    setUp (*fromVst3, vst3, 3, 0.0f);
+    setUp (*fromLv2, lv2, 0, 1.0f);
+    const auto together = renderInTurn ({ fromVst3.get(), fromLv2.get() }, events, 16384);
+
+    EXPECT_GT (largestDifference (alone[0], alone[1]), 0.01f);
+    EXPECT_LE (largestDifference (together[0], alone[0]), 1.0e-6f);
+    EXPECT_LE (largestDifference (together[1], alone[1]), 1.0e-6f);
 }

@@ -6,11 +6,19 @@
 
 namespace rir::host
 {
-    // The bundle folder ("NAME.vst3") that holds a module binary
-    // (NAME.vst3/Contents/<arch>/NAME.so); a folder passed in is returned as it is.
+    // The bundle folder that holds a plug-in binary: "NAME.vst3" for NAME.vst3/Contents/<arch>/NAME.so,
+    // "NAME.lv2" for NAME.lv2/NAME.so. A folder passed in is returned as it is.
     juce::File bundleFor (const juce::File& bundleOrBinary);
 
-    // Loads VST3 bundles through JUCE's hosting code, as a DAW does.
+    // Whether a bundle folder is an LV2 bundle (it has a manifest.ttl); otherwise it is taken as VST3.
+    bool isLv2Bundle (const juce::File& bundle);
+
+    // Loads VST3 and LV2 bundles through JUCE's hosting code, as a DAW does.
+    //
+    // A VST3 bundle is loaded from its path. An LV2 plug-in is known to hosts by its URI and found
+    // along the LV2 path (~/.lv2, /usr/lib/lv2, /usr/local/lib/lv2, then the bundle's own folder),
+    // where the first copy wins; load() refuses an instance whose binary is a different build from
+    // the one in the requested bundle, so the bundle asked for is the one that plays.
     class PluginHost
     {
     public:
@@ -25,5 +33,7 @@ namespace rir::host
 
     private:
         juce::AudioPluginFormatManager formats;
+        juce::VST3PluginFormat* vst3 = nullptr;
+        juce::LV2PluginFormat* lv2 = nullptr;
     };
 }

@@ -1,4 +1,4 @@
-// ruv_render: loads the built VST3 bundle as a host does and renders MIDI to a WAV file offline.
+// ruv_render: loads a VST3 or LV2 bundle as a host does and renders MIDI to a WAV file offline.
 #include "OfflineRenderer.h"
 #include "PluginHost.h"
 #include "RenderOptions.h"
@@ -17,13 +17,23 @@ namespace
         return code;
     }
 
+    // Installed as <prefix>/bin/ruv_render, the VST3 bundle installed beside it in
+    // <prefix>/lib/vst3; in the build tree, the bundle this build produced.
+    juce::File defaultBundle()
+    {
+        const auto installed = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                   .getParentDirectory()
+                                   .getSiblingFile ("lib/vst3/RUV AZOZU.vst3");
+        return installed.isDirectory() ? installed : juce::File (RUV_VST3_BINARY);
+    }
+
     int run (const rir::render::RenderOptions& options)
     {
         using namespace rir::render;
 
         const auto bundle = rir::host::bundleFor (options.bundle);
         if (! options.bundle.exists() || ! bundle.isDirectory())
-            return fail ("VST3 bundle not found: " + options.bundle.getFullPathName());
+            return fail ("plug-in bundle not found: " + options.bundle.getFullPathName());
 
         const auto score = options.midiFile == juce::File() ? demoPhrase() : readMidiFile (options.midiFile);
         if (! score.ok())
@@ -61,7 +71,8 @@ namespace
             return fail ("writing " + options.output.getFullPathName() + " failed");
 
         const double seconds = (double) renderer.samplesRendered() / options.sampleRate;
-        std::cout << "Wrote " << options.output.getFullPathName() << ": "
+        std::cout << "Played " << bundle.getFullPathName() << " (" << plugin->getPluginDescription().pluginFormatName << ")\n"
+                  << "Wrote " << options.output.getFullPathName() << ": "
                   << juce::String (seconds, 2) << " s at " << options.sampleRate << " Hz, "
                   << options.bitsPerSample << "-bit stereo, rendered in " << juce::String (elapsed, 2)
                   << " s (" << juce::String (seconds / juce::jmax (elapsed, 1.0e-6), 1)
@@ -76,7 +87,7 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto parsed = rir::render::parseOptions (args, juce::File (RUV_PLUGIN_BINARY));
+    const auto parsed = rir::render::parseOptions (args, defaultBundle());
     if (! parsed.ok())
         return fail (parsed.error + "\n" + rir::render::usage(), badUsage);
 

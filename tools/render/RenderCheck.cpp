@@ -2,6 +2,7 @@
 //   render_check midi FILE                 writes the test phrase
 //   render_check wav FILE RATE BITS demo|phrase   checks a rendering of the demo or of that phrase
 //   render_check differ FILE FILE                  passes when two renderings differ audibly
+//   render_check same FILE FILE TOLERANCE          passes when no sample differs by more
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -70,22 +71,42 @@ namespace
         return audio;
     }
 
-    int checkDiffer (const juce::File& first, const juce::File& second)
+    // The largest difference between two renderings' samples, after checking that both read and
+    // have the same shape; failures counted into the given total.
+    float largestDifference (const juce::File& first, const juce::File& second, int& failures)
     {
         auto a = openWav (first), b = openWav (second);
         if (a == nullptr || b == nullptr)
-            return check (false, "readable WAV files");
+        {
+            failures += check (false, "readable WAV files");
+            return 0.0f;
+        }
 
         const auto audioA = readAll (*a), audioB = readAll (*b);
-        int failures = check (audioA.getNumSamples() == audioB.getNumSamples(), "same length");
+        failures += check (audioA.getNumSamples() == audioB.getNumSamples(), "same length")
+                  + check (audioA.getNumChannels() == audioB.getNumChannels(), "same channels");
 
         float difference = 0.0f;
         const int length = juce::jmin (audioA.getNumSamples(), audioB.getNumSamples());
         for (int ch = 0; ch < juce::jmin (audioA.getNumChannels(), audioB.getNumChannels()); ++ch)
             for (int i = 0; i < length; ++i)
                 difference = juce::jmax (difference, std::abs (audioA.getSample (ch, i) - audioB.getSample (ch, i)));
+        return difference;
+    }
 
+    int checkDiffer (const juce::File& first, const juce::File& second)
+    {
+        int failures = 0;
+        const auto difference = largestDifference (first, second, failures);
         return failures + check (difference > 0.01f, "largest difference " + juce::String (difference));
+    }
+
+    int checkSame (const juce::File& first, const juce::File& second, float tolerance)
+    {
+        int failures = 0;
+        const auto difference = largestDifference (first, second, failures);
+        return failures + check (difference <= tolerance, "largest difference " + juce::String (difference)
+                                                          + ", tolerance " + juce::String (tolerance));
     }
 
     int checkWav (const juce::File& file, double rate, int bits, bool isPhrase)
@@ -145,9 +166,12 @@ int main (int argc, char* argv[])
     if (args.size() == 3 && args[0] == "differ")
         return checkDiffer (file, juce::File::getCurrentWorkingDirectory().getChildFile (args[2])) == 0 ? 0 : 1;
 
+    if (args.size() == 4 && args[0] == "same")
+        return checkSame (file, juce::File::getCurrentWorkingDirectory().getChildFile (args[2]), args[3].getFloatValue()) == 0 ? 0 : 1;
+
     if (args.size() == 5 && args[0] == "wav")
         return checkWav (file, args[2].getDoubleValue(), args[3].getIntValue(), args[4] == "phrase") == 0 ? 0 : 1;
 
-    std::cerr << "usage: render_check midi FILE | wav FILE RATE BITS demo|phrase | differ FILE FILE" << std::endl;
+    std::cerr << "usage: render_check midi FILE | wav FILE RATE BITS demo|phrase | differ FILE FILE | same FILE FILE TOLERANCE" << std::endl;
     return 2;
 }

@@ -42,17 +42,18 @@ namespace
 juce::String usage()
 {
     return "Usage: ruv_render [options]\n"
-           "Renders the RUV AZOZU VST3 bundle offline into a stereo WAV file.\n"
+           "Renders the RUV AZOZU VST3 or LV2 plug-in offline into a stereo WAV file.\n"
            "\n"
-           "  --bundle PATH   the .vst3 bundle (or the module binary inside it) to load\n"
-           "                  (default: the one this build produced)\n"
+           "  --bundle PATH   the .vst3 or .lv2 bundle (or the binary inside it) to load\n"
+           "                  (default: the installed VST3 bundle beside this program,\n"
+           "                  else the one this build produced)\n"
            "  --midi FILE     a standard MIDI file to play; all tracks are merged\n"
            "                  (default: a built-in demo phrase of about 8 seconds)\n"
            "  --out FILE      the WAV file to write (default: demo.wav)\n"
            "  --rate HZ       sample rate, 8000..192000 (default: 48000)\n"
            "  --block N       samples per processing block, 1..8192 (default: 512)\n"
            "  --program N     factory program to select before playing, 0..3\n"
-           "  --bits N        16 or 24 bits per sample (default: 24)\n"
+           "  --bits N        16 or 24 bits per sample, or 32 for floating point (default: 24)\n"
            "  --tail SECONDS  audio kept after the last MIDI event, 0..60 (default: 1.5)\n"
            "  --help          show this text\n";
 }
@@ -104,8 +105,8 @@ ParsedOptions parseOptions (const juce::StringArray& args, const juce::File& def
         }
         else if (name == "--bits")
         {
-            if (! parseInt (value, 16, 24, options.bitsPerSample)
-                 || (options.bitsPerSample != 16 && options.bitsPerSample != 24))
+            if (! parseInt (value, 16, 32, options.bitsPerSample)
+                 || (options.bitsPerSample != 16 && options.bitsPerSample != 24 && options.bitsPerSample != 32))
                 invalid();
         }
         else if (name == "--tail")

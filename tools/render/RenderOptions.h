@@ -7,7 +7,7 @@ namespace rir::render
     // What one run of the render tool should do, as given on its command line.
     struct RenderOptions
     {
-        juce::File bundle;          // the .vst3 folder or the module binary inside it
+        juce::File bundle;          // the .vst3 or .lv2 folder, or the binary inside it
         juce::File midiFile;        // none: render the built-in demo phrase
         juce::File output;
         double sampleRate = 48000.0;

@@ -1,0 +1,29 @@
+# System-wide install where Linux hosts scan, and a Debian package of the same layout:
+#   <prefix>/lib/vst3/RUV AZOZU.vst3   <prefix>/lib/lv2/RUV AZOZU.lv2
+#   <prefix>/bin/RUV AZOZU             <prefix>/bin/ruv_render
+include (GNUInstallDirs)
+
+foreach (format VST3 LV2)
+    string (TOLOWER ${format} folder)
+    get_target_property (bundle RuvAzozu_${format} JUCE_PLUGIN_ARTEFACT_FILE)
+    install (DIRECTORY "${bundle}" DESTINATION lib/${folder} USE_SOURCE_PERMISSIONS COMPONENT plugins)
+endforeach()
+
+install (TARGETS RuvAzozu_Standalone ruv_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
+
+set (CPACK_PACKAGE_NAME "ruv-azozu")
+set (CPACK_PACKAGE_VENDOR "DAV Iravo")
+set (CPACK_PACKAGE_CONTACT "DAV Iravo <plugins@daviravo.org>")
+set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "RUV AZOZU tonewheel drawbar organ (VST3, LV2 and standalone)")
+set (CPACK_PACKAGE_DESCRIPTION
+     "Nine drawbars, percussion, vibrato, rotary pan and overdrive, with four factory presets.")
+set (CPACK_GENERATOR DEB)
+set (CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set (CPACK_STRIP_FILES TRUE)
+set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set (CPACK_DEBIAN_PACKAGE_SECTION sound)
+set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# JUCE opens the X11 libraries with dlopen, so dpkg-shlibdeps cannot see them; JACK is optional.
+set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2")
+set (CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0")
+include (CPack)
