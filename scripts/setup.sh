@@ -9,6 +9,10 @@ packages=(
     libfreetype-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    # Sanitizer and fuzzing variants of the suite: RealtimeSanitizer links with clang 22,
+    # the state fuzzer builds with clang 14's libFuzzer.
+    clang-22 libclang-rt-22-dev
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()
