@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SimdKernels.h"
+#include "VoiceState.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -25,11 +28,12 @@ public:
 };
 
 // One key: nine drawbar sine partials with percussion, vibrato, a rotating pan and
-// attack/release envelopes, added into the block's buffer.
+// attack/release envelopes, added into the block's buffer. The synthesiser renders all its
+// sounding voices together (OrganSynth); rendered alone, a voice takes the same kernels.
 class OrganVoice : public juce::SynthesiserVoice
 {
 public:
-    static constexpr int numPartials = 9;
+    static constexpr int numPartials = VoiceState::numPartials;
 
     // Partial frequency as a multiple of the note frequency, in drawbar order (16' .. 1').
     static constexpr std::array<double, numPartials> partialRatios { 0.5, 1.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0 };
@@ -46,16 +50,19 @@ public:
     using juce::SynthesiserVoice::renderNextBlock;
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
 
+    // Whether the voice has anything left to add; a silent voice costs nothing to render.
+    bool isSounding() const noexcept;
+
+    // The parameter values and sample rate a render call uses; false while the voice has no
+    // usable sample rate (then it renders nothing).
+    bool readSettings (VoiceSettings& settings) const;
+
+    // After rendering: a voice whose release has faded out becomes free.
+    void freeIfSilent();
+
+    VoiceState& getState() noexcept { return state; }
+
 private:
     VoiceParameters& params;
-
-    std::array<double, numPartials> partialPhase {}; // cycles
-    double frequency = 440.0;
-    double vibratoPhase = 0.0;
-    double panPhase = 0.0;
-    float velocityGain = 1.0f;
-    float percussionEnv = 0.0f;
-    float releaseLevel = 0.0f; // also tells whether the voice still sounds
-    float attackLevel = 0.0f;
-    bool keyDown = false;
+    VoiceState state;
 };

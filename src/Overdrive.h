@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-// Biased, level-compensated tanh saturator with first-order antiderivative anti-aliasing.
-// The stage state (gain smoothing, one memory per channel slot) lives with its owner; these
-// are the per-sample pieces, kept free of any framework type so they can be tested alone.
+// Constants and small pieces of the biased, level-compensated tanh saturator with first-order
+// antiderivative anti-aliasing, shared by the stage (OverdriveStage) and its kernels.
 namespace Overdrive
 {
     constexpr double bias = (double) 0.3f;     // offset before shaping: makes the curve asymmetric
@@ -31,21 +30,4 @@ namespace Overdrive
     // 1 / tanh(g), rounded to single precision: holds a full-scale output near the same level
     // across the gain range.
     inline float compensationFor (float gain) noexcept { return (float) (1.0 / std::tanh ((double) gain)); }
-
-    // tanhOfBias is tanh(bias), subtracted so that silence maps to 0.
-    inline float processSample (float x, float gain, float compensation, double tanhOfBias, Memory& memory) noexcept
-    {
-        const double u = (double) x * (double) gain + bias;
-        const double antiderivative = std::log (std::cosh (u));
-        const double delta = u - memory.previousArgument;
-
-        const double shaped = std::abs (delta) < adaaTolerance
-                                ? std::tanh ((memory.previousArgument + u) * 0.5)
-                                : (antiderivative - memory.previousAntiderivative) / delta;
-
-        memory.previousArgument = u;
-        memory.previousAntiderivative = antiderivative;
-
-        return compensation * (float) (shaped - tanhOfBias);
-    }
 }

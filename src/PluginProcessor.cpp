@@ -9,37 +9,29 @@
 
 namespace
 {
-    constexpr int numVoices = 8;
-    constexpr double rampSeconds = 0.02;
     constexpr double tailSeconds = 8.0;
-
-    int rampLengthFor (double sampleRate)
-    {
-        if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
-            return 0;
-
-        return (int) std::floor (rampSeconds * sampleRate);
-    }
 }
 
 OrganProcessor::OrganProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMETERS", Params::createLayout())
+      apvts (*this, nullptr, "PARAMETERS", Params::createLayout()),
+      engine (engineParameters())
 {
-    for (size_t i = 0; i < voiceParameters.bars.size(); ++i)
-        voiceParameters.bars[i] = apvts.getRawParameterValue ("bar" + juce::String ((int) i + 1));
+}
 
-    voiceParameters.perc = apvts.getRawParameterValue ("perc");
-    voiceParameters.vibrato = apvts.getRawParameterValue ("vibrato");
-    voiceParameters.rotary = apvts.getRawParameterValue ("rotary");
-    drivePointer = apvts.getRawParameterValue ("drive");
-    volumePointer = apvts.getRawParameterValue ("volume");
+// The live values the engine reads, resolved once here, never by name while processing.
+EngineParameters OrganProcessor::engineParameters() const
+{
+    EngineParameters parameters;
+    for (size_t i = 0; i < parameters.voices.bars.size(); ++i)
+        parameters.voices.bars[i] = apvts.getRawParameterValue ("bar" + juce::String ((int) i + 1));
 
-    synth.addSound (new OrganSound());
-    for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new OrganVoice (voiceParameters));
-
-    synth.setNoteStealingEnabled (true);
+    parameters.voices.perc = apvts.getRawParameterValue ("perc");
+    parameters.voices.vibrato = apvts.getRawParameterValue ("vibrato");
+    parameters.voices.rotary = apvts.getRawParameterValue ("rotary");
+    parameters.drive = apvts.getRawParameterValue ("drive");
+    parameters.volume = apvts.getRawParameterValue ("volume");
+    return parameters;
 }
 
 OrganProcessor::~OrganProcessor() = default;
@@ -49,15 +41,7 @@ const juce::String OrganProcessor::getName() const { return "RUV AZOZU"; }
 //==============================================================================
 void OrganProcessor::prepareToPlay (double sampleRate, int)
 {
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<OrganVoice*> (synth.getVoice (i)))
-            voice->setCurrentPlaybackSampleRate (sampleRate);
-
-    const int ramp = rampLengthFor (sampleRate);
-    driveGain.reset (ramp);
-    outputGain.reset (ramp);
-    driveState = {};
+    engine.prepare (sampleRate);
 }
 
 void OrganProcessor::releaseResources() {}
@@ -66,73 +50,13 @@ void OrganProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int totalOut = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const int numSamples = buffer.getNumSamples();
 
-    buffer.clear();
-
+    // The on-screen keyboard's notes join the host's; host notes light its keys.
     keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
-    synth.renderNextBlock (buffer, midiMessages, 0, numSamples);
 
-    applyOverdrive (buffer);
-    applyOutputVolume (buffer, totalOut);
-
-    const float peak = buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
-    meterLevels.peak().store (peak, std::memory_order_relaxed);
-}
-
-void OrganProcessor::applyOverdrive (juce::AudioBuffer<float>& buffer)
-{
-    driveGain.setTargetValue (Overdrive::gainFor (drivePointer->load (std::memory_order_relaxed)));
-
-    if (buffer.getNumChannels() == 0)
-        return;
-
-    const double tanhOfBias = Overdrive::tanhOfBias();
-
-    // The gain advances once per sample of each channel, channel after channel.
-    float lastGain = std::numeric_limits<float>::quiet_NaN();
-    float compensation = 1.0f;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto& memory = driveState[channel == 0 ? 0 : 1];
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const float gain = driveGain.getNextValue();
-            if (gain != lastGain)
-            {
-                lastGain = gain;
-                compensation = Overdrive::compensationFor (gain);
-            }
-
-            samples[i] = Overdrive::processSample (samples[i], gain, compensation, tanhOfBias, memory);
-        }
-    }
-}
-
-void OrganProcessor::applyOutputVolume (juce::AudioBuffer<float>& buffer, int numChannels)
-{
-    outputGain.setTargetValue (juce::Decibels::decibelsToGain (volumePointer->load (std::memory_order_relaxed)));
-
-    if (! outputGain.isSmoothing())
-    {
-        const float gain = outputGain.getTargetValue();
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.applyGain (channel, 0, buffer.getNumSamples(), gain);
-        return;
-    }
-
-    // One gain step per sample frame, shared by all channels.
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const float gain = outputGain.getNextValue();
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] *= gain;
-    }
+    engine.process (buffer, midiMessages, getTotalNumOutputChannels());
+    meterLevels.peak().store (engine.getPeak(), std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "OrganVoice.h"
-#include "Overdrive.h"
+#include "OrganEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,19 +53,11 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
-private:
-    VoiceParameters voiceParameters;
-    juce::Synthesiser synth;
-
 public:
     juce::MidiKeyboardState keyboardState;
 
 private:
-    std::array<Overdrive::Memory, 2> driveState {}; // slot 0: channel 0; slot 1: channels 1 and up
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveGain { 1.0f };
-    std::atomic<float>* drivePointer = nullptr;
-    std::atomic<float>* volumePointer = nullptr;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 1.0f };
+    OrganEngine engine;
 
 public:
     MeterLevels meterLevels;
@@ -74,8 +65,7 @@ public:
 private:
     int currentProgram = 0;
 
-    void applyOverdrive (juce::AudioBuffer<float>& buffer);
-    void applyOutputVolume (juce::AudioBuffer<float>& buffer, int numChannels);
+    EngineParameters engineParameters() const;
     juce::ValueTree sanitisedForRestore (juce::ValueTree restored) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganProcessor)

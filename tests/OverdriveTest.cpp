@@ -1,4 +1,4 @@
-#include "Overdrive.h"
+#include "OverdriveStage.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +7,22 @@ namespace
 {
     const double tanhOfBias = Overdrive::tanhOfBias();
 
+    // The stage at a steady drive, one sample at a time.
     struct Stage
     {
-        float gain;
-        Overdrive::Memory memory {};
+        explicit Stage (float driveValue) : drive (driveValue) { overdrive.prepare (0); }
 
         float operator() (float x)
         {
-            return Overdrive::processSample (x, gain, Overdrive::compensationFor (gain), tanhOfBias, memory);
+            sample.setSample (0, 0, x);
+            overdrive.process (sample, drive);
+            return sample.getSample (0, 0);
         }
+
+        float drive;
+        float gain = Overdrive::gainFor (drive);
+        OverdriveStage overdrive;
+        juce::AudioBuffer<float> sample { 1, 1 };
     };
 
     // The mean of tanh over [a, b] by Simpson's rule: the value an exact anti-aliased stage outputs.
@@ -34,7 +41,7 @@ TEST (Overdrive, SilenceStaysSilentAfterTheFirstSample)
 {
     for (const float drive : { 0.0f, 0.25f, 1.0f })
     {
-        Stage stage { Overdrive::gainFor (drive) };
+        Stage stage { drive };
 
         // The memory starts at 0, not at the bias point: the first sample is not zero.
         const double expectedFirst = (std::log (std::cosh (Overdrive::bias)) / Overdrive::bias - std::tanh (Overdrive::bias))
@@ -45,12 +52,12 @@ TEST (Overdrive, SilenceStaysSilentAfterTheFirstSample)
             ASSERT_EQ (stage (0.0f), 0.0f);
     }
 
-    EXPECT_NEAR (Stage { 1.0f } (0.0f), -0.1884, 1e-3);
+    EXPECT_NEAR (Stage { 0.0f } (0.0f), -0.1884, 1e-3);
 }
 
 TEST (Overdrive, MatchesTheMeanOfTanhOverEachStep)
 {
-    Stage stage { Overdrive::gainFor (0.4f) };
+    Stage stage { 0.4f };
     double previous = Overdrive::bias;
     stage (0.0f);
 
@@ -66,7 +73,7 @@ TEST (Overdrive, MatchesTheMeanOfTanhOverEachStep)
 
 TEST (Overdrive, SmallSignalsGainAboutOnePointTwoAtZeroDrive)
 {
-    Stage stage { Overdrive::gainFor (0.0f) };
+    Stage stage { 0.0f };
     EXPECT_EQ (stage.gain, 1.0f);
     stage (0.0f);
 
@@ -97,7 +104,7 @@ TEST (Overdrive, LargeSignalsSettleNearTheAsymmetricLimitsAtFullDrive)
 
     for (const auto& c : cases)
     {
-        Stage stage { Overdrive::gainFor (1.0f) };
+        Stage stage { 1.0f };
         EXPECT_EQ (stage.gain, 24.0f);
         float y = 0.0f;
         for (int i = 0; i < 10; ++i)
@@ -108,7 +115,7 @@ TEST (Overdrive, LargeSignalsSettleNearTheAsymmetricLimitsAtFullDrive)
 
 TEST (Overdrive, NearlyEqualSamplesUseTheMidpointInsteadOfDividingByTheirDifference)
 {
-    Stage stage { Overdrive::gainFor (1.0f) };
+    Stage stage { 1.0f };
     stage (0.3f);
 
     // Steps below 1e-6 / g: the quotient would be dominated by rounding, the midpoint is exact.
@@ -148,4 +155,46 @@ TEST (Overdrive, ChannelsAfterTheFirstTwoShareTheSecondMemory)
     processor.prepareToPlay (48000.0, 64);
     processor.processBlock (buffer, midi);
     EXPECT_NE (buffer.getSample (0, 0), 0.0f);
+}
+
+TEST (Overdrive, ExtremeInputsGiveFiniteOutputWithinTheLimitsOnEveryKernel)
+{
+    // ln (cosh u) overflows a double past |u| = 710; the stage must not, whatever the voices or
+    // a host hand it.
+    const float inputs[] { 1e30f, -1e30f, 1e30f, 3e4f, -3e4f, 0.0f, 1e-30f, -1e20f, 1e20f, 1.0f, -1e30f, -1e30f };
+
+    for (const auto* kernels : SimdKernels::available())
+        for (const float drive : { 0.0f, 1.0f })
+        {
+            OverdriveStage stage;
+            stage.setKernels (*kernels);
+            stage.prepare (0);
+
+            const double compensation = 1.0 / std::tanh ((double) Overdrive::gainFor (drive));
+            const double highest = (1.0 - tanhOfBias) * compensation + 1e-5;
+            const double lowest = -(1.0 + tanhOfBias) * compensation - 1e-5;
+
+            // Blocks of one sample and of the whole run: the memory crosses block edges too.
+            for (const int blockSize : { 1, (int) std::size (inputs) })
+            {
+                juce::AudioBuffer<float> buffer (2, blockSize);
+                for (size_t start = 0; start < std::size (inputs); start += (size_t) blockSize)
+                {
+                    for (int i = 0; i < blockSize; ++i)
+                        for (int ch = 0; ch < 2; ++ch)
+                            buffer.setSample (ch, i, inputs[start + (size_t) i]);
+
+                    stage.process (buffer, drive);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < blockSize; ++i)
+                        {
+                            const float y = buffer.getSample (ch, i);
+                            ASSERT_TRUE (std::isfinite (y)) << kernels->name << " drive " << drive << " input " << inputs[start + (size_t) i];
+                            ASSERT_GE (y, lowest) << kernels->name;
+                            ASSERT_LE (y, highest) << kernels->name;
+                        }
+                }
+            }
+        }
 }

@@ -1,0 +1,75 @@
+#include "OverdriveStage.h"
+
+void OverdriveStage::prepare (int rampLength)
+{
+    driveGain.reset (rampLength);
+    memory = {};
+}
+
+float OverdriveStage::compensationFor (float gain) noexcept
+{
+    if (gain != cachedGain)
+    {
+        cachedGain = gain;
+        cachedCompensation = Overdrive::compensationFor (gain);
+    }
+    return cachedCompensation;
+}
+
+// Silence in a stage whose argument already rests at the bias: every u equals the bias, so the
+// midpoint branch gives tanh (bias) and the output is exactly 0 on every sample, and the memory
+// stays as it is. Nothing needs computing.
+bool OverdriveStage::restsAtBias (const Overdrive::Memory& slot, const float* samples, int numSamples) const noexcept
+{
+    if (slot.previousArgument != Overdrive::bias)
+        return false;
+
+    bool silent = true;
+    for (int i = 0; i < numSamples; ++i)
+        silent &= samples[i] == 0.0f;
+    return silent;
+}
+
+bool OverdriveStage::process (juce::AudioBuffer<float>& buffer, float drive)
+{
+    driveGain.setTargetValue (Overdrive::gainFor (drive));
+
+    const int numSamples = buffer.getNumSamples();
+    bool silent = true;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto& slot = memory[channel == 0 ? 0 : 1];
+        auto* samples = buffer.getWritePointer (channel);
+
+        if (driveGain.isSmoothing())
+        {
+            processRamp (samples, numSamples, slot);
+            silent = false;
+        }
+        else if (! restsAtBias (slot, samples, numSamples))
+        {
+            const float gain = driveGain.getTargetValue();
+            kernels->overdriveSteady (samples, numSamples, gain, compensationFor (gain), tanhOfBias, slot);
+            silent = false;
+        }
+    }
+
+    return silent;
+}
+
+void OverdriveStage::processRamp (float* samples, int numSamples, Overdrive::Memory& slot)
+{
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const int length = juce::jmin (chunkLength, numSamples - start);
+
+        for (int i = 0; i < length; ++i)
+        {
+            rampGains[(size_t) i] = driveGain.getNextValue();
+            rampCompensations[(size_t) i] = compensationFor (rampGains[(size_t) i]);
+        }
+
+        kernels->overdriveRamp (samples + start, length, rampGains.data(), rampCompensations.data(), tanhOfBias, slot);
+    }
+}

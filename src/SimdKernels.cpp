@@ -1,0 +1,89 @@
+#include "SimdKernels.h"
+
+#include <cmath>
+
+// Every header the kernels use is included above. Each copy of the kernels below is compiled for
+// its own instruction set (the target pragma) into its own namespace, so the copies never share
+// an out-of-line function.
+
+namespace SimdKernels
+{
+namespace baselineKernels
+{
+#define RUV_KERNEL_HAS_FMA 0
+#include "SimdKernels.inl"
+#undef RUV_KERNEL_HAS_FMA
+}
+
+#pragma GCC push_options
+#pragma GCC target ("avx2,fma")
+namespace avx2Kernels
+{
+#define RUV_KERNEL_HAS_FMA 1
+#include "SimdKernels.inl"
+#undef RUV_KERNEL_HAS_FMA
+}
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
+namespace avx512Kernels
+{
+#define RUV_KERNEL_HAS_FMA 1
+#include "SimdKernels.inl"
+#undef RUV_KERNEL_HAS_FMA
+}
+#pragma GCC pop_options
+
+namespace
+{
+
+#define RUV_KERNEL_TABLE(set, ns, label) \
+    Kernels { InstructionSet::set, label, ns::renderVoices, ns::overdriveSteady, ns::overdriveRamp }
+
+    const Kernels& table (InstructionSet set)
+    {
+        static const Kernels kernels[] {
+            RUV_KERNEL_TABLE (baseline, baselineKernels, "baseline"),
+            RUV_KERNEL_TABLE (avx2, avx2Kernels, "AVX2"),
+            RUV_KERNEL_TABLE (avx512, avx512Kernels, "AVX-512"),
+        };
+        return kernels[(int) set];
+    }
+#undef RUV_KERNEL_TABLE
+}
+
+bool isSupported (InstructionSet set)
+{
+    switch (set)
+    {
+        case InstructionSet::baseline: return true;
+        case InstructionSet::avx2:     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        case InstructionSet::avx512:   return isSupported (InstructionSet::avx2)
+                                             && __builtin_cpu_supports ("avx512f")
+                                             && __builtin_cpu_supports ("avx512dq")
+                                             && __builtin_cpu_supports ("avx512vl");
+    }
+    return false;
+}
+
+const Kernels& forInstructionSet (InstructionSet set)
+{
+    return table (isSupported (set) ? set : InstructionSet::baseline);
+}
+
+std::vector<const Kernels*> available()
+{
+    std::vector<const Kernels*> kernels;
+    for (auto set : { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 })
+        if (isSupported (set))
+            kernels.push_back (&table (set));
+    return kernels;
+}
+
+const Kernels& best()
+{
+    static const Kernels& widest = *available().back();
+    return widest;
+}
+}

@@ -1,0 +1,485 @@
+// The engine's inner loops. SimdKernels.cpp includes this file once per instruction set, each
+// time inside its own namespace and target region, and the compiler vectorises the plain loops
+// below for that instruction set. It includes nothing itself: every header is included before the
+// region, so no inline library function is compiled for a wider instruction set than the caller's.
+//
+// Every result matches the straightforward per-voice, per-sample code: the same double-precision
+// phases, the same single-precision operations in the same order (the file is built without
+// floating-point contraction), and sines and logarithms that agree with the C library's to about
+// one unit in the last place of a double.
+
+namespace
+{
+    [[gnu::always_inline]] inline double mulAdd (double a, double b, double c)
+    {
+#if RUV_KERNEL_HAS_FMA
+        return __builtin_fma (a, b, c);
+#else
+        return a * b + c;
+#endif
+    }
+
+    [[gnu::always_inline]] inline double withSignOfParity (double value, double roundedWithMagic)
+    {
+        // Adding 1.5 x 2^52 leaves the rounded integer in the low mantissa bits: bit 0 is its parity.
+        const auto parity = __builtin_bit_cast (unsigned long long, roundedWithMagic) << 63;
+        return __builtin_bit_cast (double, __builtin_bit_cast (unsigned long long, value) ^ parity);
+    }
+
+    constexpr double twoPi = 6.28318530718; // the voice's own constant, so the arguments match
+    constexpr double roundMagic = 6755399441055744.0; // 1.5 x 2^52: x + it - it rounds x to an integer
+    constexpr double ln2 = 0.69314718055994530942;
+
+    // sin (twoPi x) for x in [0, 1): z = twoPi x is the argument std::sin would get. It is reduced
+    // by the nearest multiple n <= 2 of pi in two parts (Cody-Waite; z - n piHi is exact), leaving
+    // |r| <= pi/2, where the odd Taylor polynomial of degree 21 is off by less than 2e-18.
+    [[gnu::always_inline]] inline double sinCycles (double x)
+    {
+        constexpr double invPi = 0.31830988618379067154;
+        constexpr double piHi = 3.141592653589793116;
+        constexpr double piLo = 1.2246467991473532072e-16;
+
+        const double z = twoPi * x;
+        const double q = z * invPi + roundMagic;
+        const double n = q - roundMagic;
+        const double r = (z - n * piHi) - n * piLo;
+        const double r2 = r * r;
+
+        double p = 1.0 / 51090942171709440000.0;      // 1/21!
+        p = mulAdd (p, r2, -1.0 / 121645100408832000.0);
+        p = mulAdd (p, r2, 1.0 / 355687428096000.0);
+        p = mulAdd (p, r2, -1.0 / 1307674368000.0);
+        p = mulAdd (p, r2, 1.0 / 6227020800.0);
+        p = mulAdd (p, r2, -1.0 / 39916800.0);
+        p = mulAdd (p, r2, 1.0 / 362880.0);
+        p = mulAdd (p, r2, -1.0 / 5040.0);
+        p = mulAdd (p, r2, 1.0 / 120.0);
+        p = mulAdd (p, r2, -1.0 / 6.0);
+
+        return withSignOfParity (mulAdd (r * r2, p, r), q);
+    }
+
+    // 2^t for |t| <= 0.01 (the vibrato's pitch factor): Taylor series of e^(t ln 2) to degree 7,
+    // off by less than 1e-21.
+    [[gnu::always_inline]] inline double exp2Small (double t)
+    {
+        const double u = t * ln2;
+        double p = 1.0 / 5040.0;
+        p = mulAdd (p, u, 1.0 / 720.0);
+        p = mulAdd (p, u, 1.0 / 120.0);
+        p = mulAdd (p, u, 1.0 / 24.0);
+        p = mulAdd (p, u, 1.0 / 6.0);
+        p = mulAdd (p, u, 0.5);
+        p = mulAdd (p, u, 1.0);
+        return mulAdd (p, u, 1.0);
+    }
+
+    // e^w for w <= 0. Below -700 the result (under 1e-304) only ever meets numbers near 350 or
+    // more, so w is clamped there and the scale 2^k stays a normal number.
+    [[gnu::always_inline]] inline double expNonPositive (double w)
+    {
+        constexpr double invLn2 = 1.4426950408889634074;
+        constexpr double ln2Hi = 6.93147180369123816490e-01; // k ln2Hi is exact for |k| < 2^11
+        constexpr double ln2Lo = 1.90821492927058770002e-10;
+
+        w = w < -700.0 ? -700.0 : w;
+        const double q = w * invLn2 + roundMagic;
+        const double k = q - roundMagic;
+        const double r = (w - k * ln2Hi) - k * ln2Lo; // |r| <= ln2 / 2
+
+        // Taylor series to degree 13: off by less than 5e-18 on |r| <= 0.35.
+        double p = 1.0 / 6227020800.0;
+        p = mulAdd (p, r, 1.0 / 479001600.0);
+        p = mulAdd (p, r, 1.0 / 39916800.0);
+        p = mulAdd (p, r, 1.0 / 3628800.0);
+        p = mulAdd (p, r, 1.0 / 362880.0);
+        p = mulAdd (p, r, 1.0 / 40320.0);
+        p = mulAdd (p, r, 1.0 / 5040.0);
+        p = mulAdd (p, r, 1.0 / 720.0);
+        p = mulAdd (p, r, 1.0 / 120.0);
+        p = mulAdd (p, r, 1.0 / 24.0);
+        p = mulAdd (p, r, 1.0 / 6.0);
+        p = mulAdd (p, r, 0.5);
+        p = mulAdd (p, r, 1.0);
+        p = mulAdd (p, r, 1.0);
+
+        const long long kInt = __builtin_bit_cast (long long, q) - __builtin_bit_cast (long long, roundMagic);
+        const double scale = __builtin_bit_cast (double, (unsigned long long) (kInt + 1023) << 52);
+        return p * scale;
+    }
+
+    // ln (1 + e) for e in [0, 1]. Above sqrt(2) - 1 it is ln 2 + ln (1 + (e - 1) / 2), so the
+    // argument f of 2 atanh (f / (2 + f)) = ln (1 + f) stays within |s| <= 0.172, where the
+    // series to s^23 is off by less than 3e-18.
+    [[gnu::always_inline]] inline double log1pUnit (double e)
+    {
+        const bool upper = e > 0.41421356237309504880;
+        const double f = upper ? (e - 1.0) * 0.5 : e;
+        const double s = f / (2.0 + f);
+        const double s2 = s * s;
+
+        double p = 1.0 / 23.0;
+        p = mulAdd (p, s2, 1.0 / 21.0);
+        p = mulAdd (p, s2, 1.0 / 19.0);
+        p = mulAdd (p, s2, 1.0 / 17.0);
+        p = mulAdd (p, s2, 1.0 / 15.0);
+        p = mulAdd (p, s2, 1.0 / 13.0);
+        p = mulAdd (p, s2, 1.0 / 11.0);
+        p = mulAdd (p, s2, 1.0 / 9.0);
+        p = mulAdd (p, s2, 1.0 / 7.0);
+        p = mulAdd (p, s2, 1.0 / 5.0);
+        p = mulAdd (p, s2, 1.0 / 3.0);
+        p = mulAdd (p, s2, 1.0);
+
+        return mulAdd (2.0 * s, p, upper ? ln2 : 0.0);
+    }
+
+    // ln (cosh u) without overflow for any u: |u| + ln (1 + e^(-2|u|)) - ln 2.
+    [[gnu::always_inline]] inline double logCosh (double u)
+    {
+        const double a = u < 0.0 ? -u : u;
+        return (a - ln2) + log1pUnit (expNonPositive (-2.0 * a));
+    }
+
+    //==============================================================================
+    constexpr int chunkLength = 16;                 // samples per pass over the voice lanes
+    constexpr int numPartials = VoiceState::numPartials;
+    constexpr int fourFoot = 3, twoThirds = 4;      // the percussive partials, 4' and 2 2/3'
+    constexpr float voiceLevel = 0.18f;
+    constexpr float panGain = 2.0f * 0.7f;           // 0.7 per side at the centre
+    constexpr float partialThreshold = 0.001f;       // amplitudes at or below this add nothing
+    constexpr double partialRatios[numPartials] { 0.5, 1.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0 };
+
+    // Values derived once per render call, the same for every voice.
+    struct CallConstants
+    {
+        float bars[numPartials];
+        float perc;
+        double vibratoIncrement, panIncrement, vibratoDepth;
+        float percussionCoefficient, releaseCoefficient, attackCoefficient;
+        double sampleRate;
+    };
+
+    float onePoleCoefficient (double seconds, double sampleRate)
+    {
+        return (float) std::exp (-1.0 / (seconds * sampleRate));
+    }
+
+    CallConstants constantsFor (const VoiceSettings& settings)
+    {
+        CallConstants c {};
+        for (int k = 0; k < numPartials; ++k)
+            c.bars[k] = settings.bars[(size_t) k];
+        c.perc = settings.perc;
+        c.sampleRate = settings.sampleRate;
+        c.vibratoIncrement = 6.4 / settings.sampleRate;
+        c.panIncrement = (0.5 + 6.5 * settings.rotary) / settings.sampleRate; // 0.5 Hz .. 7 Hz
+        c.vibratoDepth = 0.006 * settings.vibrato;                             // octaves
+        c.percussionCoefficient = onePoleCoefficient (0.2, settings.sampleRate);
+        c.releaseCoefficient = onePoleCoefficient (0.008, settings.sampleRate);
+        c.attackCoefficient = onePoleCoefficient (0.004, settings.sampleRate);
+        return c;
+    }
+
+    // Voices in lanes: lane v holds voices[v]; lanes past the voice count hold a silent voice.
+    template <int lanes>
+    struct Lanes
+    {
+        double phase[numPartials][lanes];
+        double increment[numPartials][lanes];
+        double vibrato[lanes], pan[lanes];
+        float percussion[lanes], attack[lanes], release[lanes];
+        float releaseStep[lanes];   // 1 while the key is held, else the release coefficient
+        float level[lanes];         // velocity gain x voice level
+    };
+
+    // Renders up to `lanes` voices together. `exact` takes the C library's sin and pow for
+    // phases that may leave [0, 1): the highest notes, whose top partials advance a whole cycle
+    // or more per sample, and sample rates too low for the oscillators.
+    template <int lanes, bool exact>
+    void renderLanes (VoiceState* const* voices, int count, const CallConstants& c,
+                      float* left, float* right, int numSamples)
+    {
+        Lanes<lanes> s {};
+        for (int v = 0; v < count; ++v)
+        {
+            const auto& voice = *voices[v];
+            for (int k = 0; k < numPartials; ++k)
+            {
+                s.phase[k][v] = voice.partialPhase[(size_t) k];
+                s.increment[k][v] = partialRatios[k] * voice.frequency / c.sampleRate;
+            }
+            s.vibrato[v] = voice.vibratoPhase;
+            s.pan[v] = voice.panPhase;
+            s.percussion[v] = voice.percussionEnv;
+            s.attack[v] = voice.attackLevel;
+            s.release[v] = voice.releaseLevel;
+            s.releaseStep[v] = voice.keyDown ? 1.0f : c.releaseCoefficient;
+            s.level[v] = voice.velocityGain * voiceLevel;
+        }
+        for (int v = count; v < lanes; ++v)
+            s.releaseStep[v] = 1.0f;
+
+        const double vibratoDepth = c.vibratoDepth;
+        const float perc = c.perc;
+
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            const int length = numSamples - start < chunkLength ? numSamples - start : chunkLength;
+
+            // Oscillator phases and envelopes, sample by sample.
+            alignas (64) double vibratoAt[chunkLength][lanes], panAt[chunkLength][lanes];
+            alignas (64) float percussionAt[chunkLength][lanes], gainAt[chunkLength][lanes];
+
+            for (int n = 0; n < length; ++n)
+            {
+                for (int v = 0; v < lanes; ++v)
+                {
+                    double vib = s.vibrato[v] + c.vibratoIncrement;
+                    vib = vib >= 1.0 ? vib - 1.0 : vib;
+                    s.vibrato[v] = vib;
+                    vibratoAt[n][v] = vib;
+
+                    double pan = s.pan[v] + c.panIncrement;
+                    pan = pan >= 1.0 ? pan - 1.0 : pan;
+                    s.pan[v] = pan;
+                    panAt[n][v] = pan;
+
+                    // The partial sum uses the percussion level before this sample's decay, and
+                    // the attack and release levels after this sample's step.
+                    percussionAt[n][v] = s.percussion[v];
+                    s.percussion[v] *= c.percussionCoefficient;
+                    s.attack[v] = (s.attack[v] - 1.0f) * c.attackCoefficient + 1.0f;
+                    s.release[v] *= s.releaseStep[v];
+                    gainAt[n][v] = s.attack[v] * (s.level[v] * s.release[v]);
+                }
+            }
+
+            // Vibrato pitch factors and pan positions.
+            alignas (64) double pitchAt[chunkLength][lanes];
+            alignas (64) float panPositionAt[chunkLength][lanes];
+
+            for (int n = 0; n < length; ++n)
+            {
+                for (int v = 0; v < lanes; ++v)
+                {
+                    if constexpr (exact)
+                    {
+                        pitchAt[n][v] = vibratoDepth == 0.0 ? 1.0 : std::pow (2.0, vibratoDepth * std::sin (twoPi * vibratoAt[n][v]));
+                        panPositionAt[n][v] = (float) std::sin (twoPi * panAt[n][v]) * 0.35f + 0.5f;
+                    }
+                    else
+                    {
+                        pitchAt[n][v] = vibratoDepth == 0.0 ? 1.0 : exp2Small (vibratoDepth * sinCycles (vibratoAt[n][v]));
+                        panPositionAt[n][v] = (float) sinCycles (panAt[n][v]) * 0.35f + 0.5f;
+                    }
+                }
+            }
+
+            // Partial phases, then all their sines in one flat pass.
+            alignas (64) double phaseAt[chunkLength][numPartials][lanes];
+
+            for (int n = 0; n < length; ++n)
+            {
+                for (int k = 0; k < numPartials; ++k)
+                {
+                    for (int v = 0; v < lanes; ++v)
+                    {
+                        double phase = s.phase[k][v] + pitchAt[n][v] * s.increment[k][v];
+                        phase = phase >= 1.0 ? phase - 1.0 : phase;
+                        s.phase[k][v] = phase;
+                        phaseAt[n][k][v] = phase;
+                    }
+                }
+            }
+
+            alignas (64) float sineAt[chunkLength][numPartials][lanes];
+            {
+                const double* phases = &phaseAt[0][0][0];
+                float* sines = &sineAt[0][0][0];
+                const int total = length * numPartials * lanes;
+
+                for (int i = 0; i < total; ++i)
+                {
+                    if constexpr (exact)
+                        sines[i] = (float) std::sin (twoPi * phases[i]);
+                    else
+                        sines[i] = (float) sinCycles (phases[i]);
+                }
+            }
+
+            // Each voice's sum over its partials, in drawbar order.
+            alignas (64) float sumAt[chunkLength][lanes];
+
+            for (int n = 0; n < length; ++n)
+            {
+                for (int v = 0; v < lanes; ++v)
+                {
+                    float sum = 0.0f;
+                    for (int k = 0; k < numPartials; ++k)
+                    {
+                        float amplitude = c.bars[k];
+                        if (k == fourFoot || k == twoThirds)
+                            amplitude += percussionAt[n][v] * perc;
+
+                        const float term = sineAt[n][k][v] * amplitude;
+                        sum += amplitude > partialThreshold ? term : 0.0f;
+                    }
+                    sumAt[n][v] = sum;
+                }
+            }
+
+            // Into the buffer, voice after voice, as each voice would add its own signal.
+            for (int v = 0; v < count; ++v)
+            {
+                for (int n = 0; n < length; ++n)
+                {
+                    const float y = sumAt[n][v] * gainAt[n][v];
+                    const float pan = panPositionAt[n][v];
+
+                    if (left != nullptr)
+                        left[start + n] += (1.0f - pan) * y * panGain;
+                    if (right != nullptr)
+                        right[start + n] += y * pan * panGain;
+                }
+            }
+        }
+
+        for (int v = 0; v < count; ++v)
+        {
+            auto& voice = *voices[v];
+            for (int k = 0; k < numPartials; ++k)
+                voice.partialPhase[(size_t) k] = s.phase[k][v];
+            voice.vibratoPhase = s.vibrato[v];
+            voice.panPhase = s.pan[v];
+            voice.percussionEnv = s.percussion[v];
+            voice.attackLevel = s.attack[v];
+            voice.releaseLevel = s.release[v];
+        }
+    }
+
+    // Whether every phase of these voices stays in [0, 1) for the whole call: each starts there,
+    // and no increment (with the vibrato's widest pitch factor) reaches a whole cycle.
+    bool phasesStayInFirstCycle (VoiceState* const* voices, int count, const CallConstants& c)
+    {
+        const double widestPitch = std::pow (2.0, std::abs (c.vibratoDepth)) * 1.001;
+        if (! (c.vibratoIncrement < 1.0 && c.panIncrement < 1.0))
+            return false;
+
+        for (int v = 0; v < count; ++v)
+        {
+            const auto& voice = *voices[v];
+            if (! (partialRatios[8] * voice.frequency / c.sampleRate * widestPitch < 1.0))
+                return false;
+            if (! (voice.vibratoPhase < 1.0 && voice.panPhase < 1.0))
+                return false;
+            for (const double phase : voice.partialPhase)
+                if (! (phase < 1.0))
+                    return false;
+        }
+        return true;
+    }
+
+    template <int lanes>
+    void renderGroup (VoiceState* const* voices, int count, const CallConstants& c,
+                      float* left, float* right, int numSamples)
+    {
+        if (phasesStayInFirstCycle (voices, count, c))
+            renderLanes<lanes, false> (voices, count, c, left, right, numSamples);
+        else
+            renderLanes<lanes, true> (voices, count, c, left, right, numSamples);
+    }
+
+    void renderVoices (VoiceState* const* voices, int numVoices, const VoiceSettings& settings,
+                       float* left, float* right, int numSamples)
+    {
+        if (numVoices <= 0 || numSamples <= 0)
+            return;
+
+        const auto c = constantsFor (settings);
+
+        // Groups of at most eight voices, in order; the lane count is the next power of two, so
+        // the cost follows the number of sounding voices.
+        for (int first = 0; first < numVoices; first += 8)
+        {
+            const int count = numVoices - first < 8 ? numVoices - first : 8;
+            auto* group = voices + first;
+
+            if (count == 1)      renderGroup<1> (group, count, c, left, right, numSamples);
+            else if (count == 2) renderGroup<2> (group, count, c, left, right, numSamples);
+            else if (count <= 4) renderGroup<4> (group, count, c, left, right, numSamples);
+            else                 renderGroup<8> (group, count, c, left, right, numSamples);
+        }
+    }
+
+    //==============================================================================
+    constexpr int overdriveChunk = 64;
+
+    // One channel of the biased tanh stage with first-order antiderivative anti-aliasing:
+    // u = x g + bias, F = ln cosh u, y = (F - F_prev) / (u - u_prev), or the tanh of the midpoint
+    // where u barely moved; out = compensation x (y - tanh (bias)).
+    template <bool ramp>
+    void overdrive (float* samples, int numSamples, float steadyGain, float steadyCompensation,
+                    const float* gains, const float* compensations, double tanhOfBias, Overdrive::Memory& memory)
+    {
+        for (int start = 0; start < numSamples; start += overdriveChunk)
+        {
+            const int length = numSamples - start < overdriveChunk ? numSamples - start : overdriveChunk;
+            float* x = samples + start;
+
+            // Arguments and antiderivatives, each with the previous sample's in front.
+            alignas (64) double u[overdriveChunk + 1], F[overdriveChunk + 1];
+            u[0] = memory.previousArgument;
+            F[0] = memory.previousAntiderivative;
+
+            for (int i = 0; i < length; ++i)
+            {
+                const float gain = ramp ? gains[start + i] : steadyGain;
+                u[i + 1] = (double) x[i] * (double) gain + Overdrive::bias;
+                F[i + 1] = logCosh (u[i + 1]);
+            }
+
+            alignas (64) double shaped[overdriveChunk];
+            int barelyMoved = 0;
+
+            for (int i = 0; i < length; ++i)
+            {
+                const double delta = u[i + 1] - u[i];
+                const bool small = (delta < 0.0 ? -delta : delta) < Overdrive::adaaTolerance;
+                shaped[i] = (F[i + 1] - F[i]) / delta;
+                barelyMoved |= small ? 1 : 0;
+            }
+
+            if (barelyMoved != 0)
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    const double delta = u[i + 1] - u[i];
+                    if (std::abs (delta) < Overdrive::adaaTolerance)
+                        shaped[i] = std::tanh ((u[i] + u[i + 1]) * 0.5);
+                }
+            }
+
+            for (int i = 0; i < length; ++i)
+            {
+                const float compensation = ramp ? compensations[start + i] : steadyCompensation;
+                x[i] = compensation * (float) (shaped[i] - tanhOfBias);
+            }
+
+            memory.previousArgument = u[length];
+            memory.previousAntiderivative = F[length];
+        }
+    }
+
+    void overdriveSteady (float* samples, int numSamples, float gain, float compensation,
+                          double tanhOfBias, Overdrive::Memory& memory)
+    {
+        overdrive<false> (samples, numSamples, gain, compensation, nullptr, nullptr, tanhOfBias, memory);
+    }
+
+    void overdriveRamp (float* samples, int numSamples, const float* gains, const float* compensations,
+                        double tanhOfBias, Overdrive::Memory& memory)
+    {
+        overdrive<true> (samples, numSamples, 0.0f, 0.0f, gains, compensations, tanhOfBias, memory);
+    }
+}
