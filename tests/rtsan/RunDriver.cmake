@@ -3,10 +3,11 @@
 #   -DEXPECT_FAILURE=ON    for the canaries: the run must be refused
 #
 # The sanitizer reports every violation and carries on (halt_on_error=0), so one run shows all
-# of them (each distinct stack once). A report is let through only when it is a mutex lock or
-# unlock taken directly (through juce::CriticalSection) by one of the functions listed in
-# allowed-locks.txt, the framework synthesiser's own locks; any other report (an allocation, a
-# system call, another lock, a lock taken deeper inside) fails the run, as does a failing driver.
+# of them (each distinct stack once). A report is let through only when it is a mutex lock
+# taken directly (through juce::CriticalSection) by one of the functions listed in
+# allowed-locks.txt, the framework synthesiser's own locks, or the unlock of a lock; any other
+# report (an allocation, a system call, another lock, a lock taken deeper inside) fails the run,
+# as does a failing driver.
 cmake_minimum_required (VERSION 3.22)
 
 find_program (symbolizer NAMES llvm-symbolizer-22 llvm-symbolizer PATHS /usr/lib/llvm-22/bin NO_DEFAULT_PATH)
@@ -43,7 +44,7 @@ set (inReport OFF)
 set (frames)
 
 macro (judgeReport)
-    # A report is let through only as a lock or unlock whose caller is an allowed function.
+    # A report is let through only as a lock whose caller is an allowed function, or an unlock.
     if (inReport)
         math (EXPR reports "${reports} + 1")
         list (LENGTH frames frameCount)
@@ -56,7 +57,12 @@ macro (judgeReport)
                 list (GET frames 2 caller)
             endif()
             string (REPLACE " in void " " in " caller "${caller}") # a template's return type
-            if (frame0 MATCHES " in pthread_mutex_(lock|unlock) ")
+            if (frame0 MATCHES " in pthread_mutex_unlock ")
+                # An unlock at the end of a function is often a tail call, so its report names the
+                # caller's caller. Each unlock releases a lock this thread took, and that lock's own
+                # report is judged by its caller, so unlocks pass.
+                set (isAllowedLock ON)
+            elseif (frame0 MATCHES " in pthread_mutex_lock ")
                 foreach (allowed IN LISTS allowedCallers)
                     string (FIND "${caller}" " in ${allowed}(" at)
                     if (NOT at EQUAL -1)
@@ -98,7 +104,7 @@ foreach (line IN LISTS errorLines)
 endforeach()
 judgeReport()
 
-message ("RealtimeSanitizer: ${reports} distinct reports, ${allowedCount} allowed synthesiser locks, ${refused} refused; driver exit code ${exitCode}")
+message ("RealtimeSanitizer: ${reports} distinct reports, ${allowedCount} let through (synthesiser locks, unlocks), ${refused} refused; driver exit code ${exitCode}")
 
 set (failed OFF)
 if (refused GREATER 0 OR NOT exitCode EQUAL 0)
