@@ -6,13 +6,19 @@
 // its own instruction set (the target pragma) into its own namespace, so the copies never share
 // an out-of-line function.
 
+// The lane vectors of the narrower instruction sets pass wide vectors between always-inlined
+// helpers only, never across a call boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace SimdKernels
 {
 namespace baselineKernels
 {
 #define RUV_KERNEL_HAS_FMA 0
+#define RUV_KERNEL_LANES 2
 #include "SimdKernels.inl"
 #undef RUV_KERNEL_HAS_FMA
+#undef RUV_KERNEL_LANES
 }
 
 #pragma GCC push_options
@@ -20,8 +26,10 @@ namespace baselineKernels
 namespace avx2Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
+#define RUV_KERNEL_LANES 4
 #include "SimdKernels.inl"
 #undef RUV_KERNEL_HAS_FMA
+#undef RUV_KERNEL_LANES
 }
 #pragma GCC pop_options
 
@@ -30,8 +38,10 @@ namespace avx2Kernels
 namespace avx512Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
+#define RUV_KERNEL_LANES 8
 #include "SimdKernels.inl"
 #undef RUV_KERNEL_HAS_FMA
+#undef RUV_KERNEL_LANES
 }
 #pragma GCC pop_options
 

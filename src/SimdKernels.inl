@@ -32,7 +32,7 @@ namespace
 
     // sin (twoPi x) for x in [0, 1): z = twoPi x is the argument std::sin would get. It is reduced
     // by the nearest multiple n <= 2 of pi in two parts (Cody-Waite; z - n piHi is exact), leaving
-    // |r| <= pi/2, where the odd Taylor polynomial of degree 21 is off by less than 2e-18.
+    // |r| <= pi/2, where the odd Taylor polynomial of degree 19 is off by less than 3e-16.
     [[gnu::always_inline]] inline double sinCycles (double x)
     {
         constexpr double invPi = 0.31830988618379067154;
@@ -40,13 +40,12 @@ namespace
         constexpr double piLo = 1.2246467991473532072e-16;
 
         const double z = twoPi * x;
-        const double q = z * invPi + roundMagic;
+        const double q = mulAdd (z, invPi, roundMagic);
         const double n = q - roundMagic;
-        const double r = (z - n * piHi) - n * piLo;
+        const double r = mulAdd (-n, piLo, mulAdd (-n, piHi, z));
         const double r2 = r * r;
 
-        double p = 1.0 / 51090942171709440000.0;      // 1/21!
-        p = mulAdd (p, r2, -1.0 / 121645100408832000.0);
+        double p = -1.0 / 121645100408832000.0;       // -1/19!
         p = mulAdd (p, r2, 1.0 / 355687428096000.0);
         p = mulAdd (p, r2, -1.0 / 1307674368000.0);
         p = mulAdd (p, r2, 1.0 / 6227020800.0);
@@ -142,7 +141,8 @@ namespace
     }
 
     //==============================================================================
-    constexpr int chunkLength = 16;                 // samples per pass over the voice lanes
+    constexpr int maxLanes = RUV_KERNEL_LANES;       // doubles in one vector register
+    constexpr int chunkLength = 32;                  // samples per pass over the voice lanes
     constexpr int numPartials = VoiceState::numPartials;
     constexpr int fourFoot = 3, twoThirds = 4;      // the percussive partials, 4' and 2 2/3'
     constexpr float voiceLevel = 0.18f;
@@ -181,26 +181,84 @@ namespace
         return c;
     }
 
+    // Adds each voice's share (shares[n * lanes + v]) into the channel, voice after voice.
+    [[gnu::always_inline]] inline void addVoicesInOrder (float* channel, const float* shares, int start,
+                                                         int length, int lanes, int count)
+    {
+        if (channel == nullptr)
+            return;
+
+        float* out = channel + start;
+        if (lanes == 1)
+        {
+            for (int n = 0; n < length; ++n)
+                out[n] += shares[n];
+            return;
+        }
+
+        for (int n = 0; n < length; ++n)
+        {
+            float sample = out[n];
+            for (int v = 0; v < count; ++v)
+                sample += shares[n * lanes + v];
+            out[n] = sample;
+        }
+    }
+
+    // One element per voice lane: GCC vector types, or plain numbers for a single voice.
+    template <int lanes> struct LaneTypes;
+    template <> struct LaneTypes<1> { using Doubles = double; using Floats = float; };
+    template <> struct LaneTypes<2> { typedef double Doubles __attribute__ ((vector_size (16))); typedef float Floats __attribute__ ((vector_size (8))); };
+    template <> struct LaneTypes<4> { typedef double Doubles __attribute__ ((vector_size (32))); typedef float Floats __attribute__ ((vector_size (16))); };
+    template <> struct LaneTypes<8> { typedef double Doubles __attribute__ ((vector_size (64))); typedef float Floats __attribute__ ((vector_size (32))); };
+
+    template <typename Vector, typename Element>
+    [[gnu::always_inline]] inline Vector load (const Element* from)
+    {
+        Vector v;
+        __builtin_memcpy (&v, from, sizeof (Vector));
+        return v;
+    }
+
+    template <typename Vector, typename Element>
+    [[gnu::always_inline]] inline void store (Element* to, const Vector& v)
+    {
+        __builtin_memcpy (to, &v, sizeof (Vector));
+    }
+
+    // x - 1 where x >= 1: the oscillators' wrap. For lane vectors the select is done with a bit
+    // mask, which every instruction set lowers to whole-register operations.
+    [[gnu::always_inline]] inline double wrapCycle (double x)
+    {
+        return x >= 1.0 ? x - 1.0 : x;
+    }
+
+    template <typename Doubles>
+    [[gnu::always_inline]] inline Doubles wrapCycle (Doubles x)
+    {
+        typedef long long Bits __attribute__ ((vector_size (sizeof (Doubles))));
+        const Bits whole = (Bits) (x - x + 1.0);        // 1.0 in every lane
+        return x - (Doubles) (whole & (Bits) (x >= 1.0));
+    }
+
     // Voices in lanes: lane v holds voices[v]; lanes past the voice count hold a silent voice.
     template <int lanes>
     struct Lanes
     {
-        double phase[numPartials][lanes];
-        double increment[numPartials][lanes];
-        double vibrato[lanes], pan[lanes];
-        float percussion[lanes], attack[lanes], release[lanes];
-        float releaseStep[lanes];   // 1 while the key is held, else the release coefficient
-        float level[lanes];         // velocity gain x voice level
+        alignas (64) double phase[numPartials][lanes];
+        alignas (64) double increment[numPartials][lanes];
+        alignas (64) double vibrato[lanes];
+        alignas (64) double pan[lanes];
+        alignas (64) float percussion[lanes];
+        alignas (64) float attack[lanes];
+        alignas (64) float release[lanes];
+        alignas (64) float releaseStep[lanes]; // 1 while the key is held, else the release coefficient
+        alignas (64) float level[lanes];       // velocity gain x voice level
     };
 
-    // Renders up to `lanes` voices together. `exact` takes the C library's sin and pow for
-    // phases that may leave [0, 1): the highest notes, whose top partials advance a whole cycle
-    // or more per sample, and sample rates too low for the oscillators.
-    template <int lanes, bool exact>
-    void renderLanes (VoiceState* const* voices, int count, const CallConstants& c,
-                      float* left, float* right, int numSamples)
+    template <int lanes>
+    void loadLanes (Lanes<lanes>& s, VoiceState* const* voices, int count, const CallConstants& c)
     {
-        Lanes<lanes> s {};
         for (int v = 0; v < count; ++v)
         {
             const auto& voice = *voices[v];
@@ -219,132 +277,11 @@ namespace
         }
         for (int v = count; v < lanes; ++v)
             s.releaseStep[v] = 1.0f;
+    }
 
-        const double vibratoDepth = c.vibratoDepth;
-        const float perc = c.perc;
-
-        for (int start = 0; start < numSamples; start += chunkLength)
-        {
-            const int length = numSamples - start < chunkLength ? numSamples - start : chunkLength;
-
-            // Oscillator phases and envelopes, sample by sample.
-            alignas (64) double vibratoAt[chunkLength][lanes], panAt[chunkLength][lanes];
-            alignas (64) float percussionAt[chunkLength][lanes], gainAt[chunkLength][lanes];
-
-            for (int n = 0; n < length; ++n)
-            {
-                for (int v = 0; v < lanes; ++v)
-                {
-                    double vib = s.vibrato[v] + c.vibratoIncrement;
-                    vib = vib >= 1.0 ? vib - 1.0 : vib;
-                    s.vibrato[v] = vib;
-                    vibratoAt[n][v] = vib;
-
-                    double pan = s.pan[v] + c.panIncrement;
-                    pan = pan >= 1.0 ? pan - 1.0 : pan;
-                    s.pan[v] = pan;
-                    panAt[n][v] = pan;
-
-                    // The partial sum uses the percussion level before this sample's decay, and
-                    // the attack and release levels after this sample's step.
-                    percussionAt[n][v] = s.percussion[v];
-                    s.percussion[v] *= c.percussionCoefficient;
-                    s.attack[v] = (s.attack[v] - 1.0f) * c.attackCoefficient + 1.0f;
-                    s.release[v] *= s.releaseStep[v];
-                    gainAt[n][v] = s.attack[v] * (s.level[v] * s.release[v]);
-                }
-            }
-
-            // Vibrato pitch factors and pan positions.
-            alignas (64) double pitchAt[chunkLength][lanes];
-            alignas (64) float panPositionAt[chunkLength][lanes];
-
-            for (int n = 0; n < length; ++n)
-            {
-                for (int v = 0; v < lanes; ++v)
-                {
-                    if constexpr (exact)
-                    {
-                        pitchAt[n][v] = vibratoDepth == 0.0 ? 1.0 : std::pow (2.0, vibratoDepth * std::sin (twoPi * vibratoAt[n][v]));
-                        panPositionAt[n][v] = (float) std::sin (twoPi * panAt[n][v]) * 0.35f + 0.5f;
-                    }
-                    else
-                    {
-                        pitchAt[n][v] = vibratoDepth == 0.0 ? 1.0 : exp2Small (vibratoDepth * sinCycles (vibratoAt[n][v]));
-                        panPositionAt[n][v] = (float) sinCycles (panAt[n][v]) * 0.35f + 0.5f;
-                    }
-                }
-            }
-
-            // Partial phases, then all their sines in one flat pass.
-            alignas (64) double phaseAt[chunkLength][numPartials][lanes];
-
-            for (int n = 0; n < length; ++n)
-            {
-                for (int k = 0; k < numPartials; ++k)
-                {
-                    for (int v = 0; v < lanes; ++v)
-                    {
-                        double phase = s.phase[k][v] + pitchAt[n][v] * s.increment[k][v];
-                        phase = phase >= 1.0 ? phase - 1.0 : phase;
-                        s.phase[k][v] = phase;
-                        phaseAt[n][k][v] = phase;
-                    }
-                }
-            }
-
-            alignas (64) float sineAt[chunkLength][numPartials][lanes];
-            {
-                const double* phases = &phaseAt[0][0][0];
-                float* sines = &sineAt[0][0][0];
-                const int total = length * numPartials * lanes;
-
-                for (int i = 0; i < total; ++i)
-                {
-                    if constexpr (exact)
-                        sines[i] = (float) std::sin (twoPi * phases[i]);
-                    else
-                        sines[i] = (float) sinCycles (phases[i]);
-                }
-            }
-
-            // Each voice's sum over its partials, in drawbar order.
-            alignas (64) float sumAt[chunkLength][lanes];
-
-            for (int n = 0; n < length; ++n)
-            {
-                for (int v = 0; v < lanes; ++v)
-                {
-                    float sum = 0.0f;
-                    for (int k = 0; k < numPartials; ++k)
-                    {
-                        float amplitude = c.bars[k];
-                        if (k == fourFoot || k == twoThirds)
-                            amplitude += percussionAt[n][v] * perc;
-
-                        const float term = sineAt[n][k][v] * amplitude;
-                        sum += amplitude > partialThreshold ? term : 0.0f;
-                    }
-                    sumAt[n][v] = sum;
-                }
-            }
-
-            // Into the buffer, voice after voice, as each voice would add its own signal.
-            for (int v = 0; v < count; ++v)
-            {
-                for (int n = 0; n < length; ++n)
-                {
-                    const float y = sumAt[n][v] * gainAt[n][v];
-                    const float pan = panPositionAt[n][v];
-
-                    if (left != nullptr)
-                        left[start + n] += (1.0f - pan) * y * panGain;
-                    if (right != nullptr)
-                        right[start + n] += y * pan * panGain;
-                }
-            }
-        }
-
+    template <int lanes>
+    void storeLanes (const Lanes<lanes>& s, VoiceState* const* voices, int count)
+    {
         for (int v = 0; v < count; ++v)
         {
             auto& voice = *voices[v];
@@ -356,6 +293,185 @@ namespace
             voice.attackLevel = s.attack[v];
             voice.releaseLevel = s.release[v];
         }
+    }
+
+    template <bool exact>
+    [[gnu::always_inline]] inline double sineOfPhase (double phase)
+    {
+        if constexpr (exact)
+            return std::sin (twoPi * phase);
+        else
+            return sinCycles (phase);
+    }
+
+    // Renders up to `lanes` voices together, a chunk of samples at a time: the recurrences
+    // (oscillator phases, envelopes) step sample by sample across the lanes, everything else runs
+    // in flat passes over samples and lanes. `exact` takes the C library's sin and pow for phases
+    // that may leave [0, 1): the highest notes, whose top partials advance a whole cycle or more
+    // per sample, and sample rates too low for the oscillators.
+    template <int lanes, bool exact>
+    void renderLanes (VoiceState* const* voices, int count, const CallConstants& c,
+                      float* left, float* right, int numSamples)
+    {
+        using Doubles = typename LaneTypes<lanes>::Doubles;
+        using Floats = typename LaneTypes<lanes>::Floats;
+
+        Lanes<lanes> s {};
+        loadLanes (s, voices, count, c);
+
+        // Partials that add nothing are skipped; their phases still advance.
+        bool sounds[numPartials];
+        float gatedBars[numPartials];
+        for (int k = 0; k < numPartials; ++k)
+        {
+            const bool percussive = k == fourFoot || k == twoThirds;
+            sounds[k] = percussive || c.bars[k] > partialThreshold;
+            gatedBars[k] = c.bars[k] > partialThreshold ? c.bars[k] : 0.0f;
+        }
+
+        const double vibratoDepth = c.vibratoDepth;
+        const float perc = c.perc;
+
+        Doubles vibrato = load<Doubles> (s.vibrato), pan = load<Doubles> (s.pan);
+        Floats percussion = load<Floats> (s.percussion), attack = load<Floats> (s.attack);
+        Floats release = load<Floats> (s.release);
+        const Floats releaseStep = load<Floats> (s.releaseStep), level = load<Floats> (s.level);
+
+        Doubles phase[numPartials], increment[numPartials];
+        for (int k = 0; k < numPartials; ++k)
+        {
+            phase[k] = load<Doubles> (s.phase[k]);
+            increment[k] = load<Doubles> (s.increment[k]);
+        }
+
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            const int length = numSamples - start < chunkLength ? numSamples - start : chunkLength;
+            const int cells = length * lanes;
+
+            // Oscillator phases and envelopes, sample by sample. The partial sum uses the
+            // percussion level before this sample's decay, the attack and release levels after
+            // this sample's step.
+            alignas (64) double vibratoAt[chunkLength][lanes], panAt[chunkLength][lanes];
+            alignas (64) float percussionAt[chunkLength][lanes], gainAt[chunkLength][lanes];
+
+            for (int n = 0; n < length; ++n)
+            {
+                vibrato = wrapCycle (vibrato + c.vibratoIncrement);
+                store (vibratoAt[n], vibrato);
+
+                pan = wrapCycle (pan + c.panIncrement);
+                store (panAt[n], pan);
+
+                store (percussionAt[n], percussion);
+                percussion = percussion * c.percussionCoefficient;
+                attack = (attack - 1.0f) * c.attackCoefficient + 1.0f;
+                release = release * releaseStep;
+                store (gainAt[n], attack * (level * release));
+            }
+
+            // Vibrato pitch factors and pan positions.
+            alignas (64) double pitchAt[chunkLength][lanes];
+            alignas (64) float panPositionAt[chunkLength][lanes];
+            {
+                const double* vibratoPhase = &vibratoAt[0][0];
+                const double* panPhase = &panAt[0][0];
+                double* pitch = &pitchAt[0][0];
+                float* panPosition = &panPositionAt[0][0];
+
+                if (vibratoDepth == 0.0)
+                    for (int j = 0; j < cells; ++j)
+                        pitch[j] = 1.0;
+                else if constexpr (exact)
+                    for (int j = 0; j < cells; ++j)
+                        pitch[j] = std::pow (2.0, vibratoDepth * std::sin (twoPi * vibratoPhase[j]));
+                else
+                    for (int j = 0; j < cells; ++j)
+                        pitch[j] = exp2Small (vibratoDepth * sinCycles (vibratoPhase[j]));
+
+                for (int j = 0; j < cells; ++j)
+                    panPosition[j] = (float) sineOfPhase<exact> (panPhase[j]) * 0.35f + 0.5f;
+            }
+
+            // Partial phases, sample by sample, stored partial by partial.
+            alignas (64) double phaseAt[numPartials][chunkLength][lanes];
+
+            for (int n = 0; n < length; ++n)
+            {
+                const auto pitch = load<Doubles> (pitchAt[n]);
+                for (int k = 0; k < numPartials; ++k)
+                {
+                    phase[k] = wrapCycle (phase[k] + pitch * increment[k]);
+                    store (phaseAt[k][n], phase[k]);
+                }
+            }
+
+            // Each voice's sum over its sounding partials, in drawbar order.
+            alignas (64) float sumAt[chunkLength][lanes] {};
+            alignas (64) float sineAt[chunkLength][lanes];
+            {
+                float* sum = &sumAt[0][0];
+                float* sine = &sineAt[0][0];
+                const float* percussionLevel = &percussionAt[0][0];
+
+                for (int k = 0; k < numPartials; ++k)
+                {
+                    if (! sounds[k])
+                        continue;
+
+                    const double* partialPhase = &phaseAt[k][0][0];
+                    for (int j = 0; j < cells; ++j)
+                        sine[j] = (float) sineOfPhase<exact> (partialPhase[j]);
+
+                    if (k == fourFoot || k == twoThirds)
+                    {
+                        const float bar = c.bars[k];
+                        for (int j = 0; j < cells; ++j)
+                        {
+                            const float amplitude = bar + percussionLevel[j] * perc;
+                            sum[j] += sine[j] * (amplitude > partialThreshold ? amplitude : 0.0f);
+                        }
+                    }
+                    else
+                    {
+                        const float bar = gatedBars[k];
+                        for (int j = 0; j < cells; ++j)
+                            sum[j] += sine[j] * bar;
+                    }
+                }
+            }
+
+            // Each voice's share of each side, then into the buffer voice after voice, as each
+            // voice would add its own signal.
+            alignas (64) float leftAt[chunkLength][lanes], rightAt[chunkLength][lanes];
+            {
+                const float* sum = &sumAt[0][0];
+                const float* gain = &gainAt[0][0];
+                const float* panPosition = &panPositionAt[0][0];
+                float* leftShare = &leftAt[0][0];
+                float* rightShare = &rightAt[0][0];
+
+                for (int j = 0; j < cells; ++j)
+                {
+                    const float y = sum[j] * gain[j];
+                    leftShare[j] = (1.0f - panPosition[j]) * y * panGain;
+                    rightShare[j] = y * panPosition[j] * panGain;
+                }
+            }
+
+            addVoicesInOrder (left, &leftAt[0][0], start, length, lanes, count);
+            addVoicesInOrder (right, &rightAt[0][0], start, length, lanes, count);
+        }
+
+        store (s.vibrato, vibrato);
+        store (s.pan, pan);
+        store (s.percussion, percussion);
+        store (s.attack, attack);
+        store (s.release, release);
+        for (int k = 0; k < numPartials; ++k)
+            store (s.phase[k], phase[k]);
+
+        storeLanes (s, voices, count);
     }
 
     // Whether every phase of these voices stays in [0, 1) for the whole call: each starts there,
@@ -398,17 +514,18 @@ namespace
 
         const auto c = constantsFor (settings);
 
-        // Groups of at most eight voices, in order; the lane count is the next power of two, so
-        // the cost follows the number of sounding voices.
-        for (int first = 0; first < numVoices; first += 8)
+        // Groups of as many voices as one register holds lanes of doubles, in order; the last
+        // group's lane count is the next power of two, so the cost follows the number of
+        // sounding voices.
+        for (int first = 0; first < numVoices; first += maxLanes)
         {
-            const int count = numVoices - first < 8 ? numVoices - first : 8;
+            const int count = numVoices - first < maxLanes ? numVoices - first : maxLanes;
             auto* group = voices + first;
 
-            if (count == 1)      renderGroup<1> (group, count, c, left, right, numSamples);
-            else if (count == 2) renderGroup<2> (group, count, c, left, right, numSamples);
-            else if (count <= 4) renderGroup<4> (group, count, c, left, right, numSamples);
-            else                 renderGroup<8> (group, count, c, left, right, numSamples);
+            if (count == 1)                       renderGroup<1> (group, count, c, left, right, numSamples);
+            else if (count == 2 || maxLanes == 2) renderGroup<2> (group, count, c, left, right, numSamples);
+            else if (count <= 4 || maxLanes == 4) renderGroup<4> (group, count, c, left, right, numSamples);
+            else                                  renderGroup<8> (group, count, c, left, right, numSamples);
         }
     }
 

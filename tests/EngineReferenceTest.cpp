@@ -176,6 +176,11 @@ namespace
         int lowestNote, highestNote;
     };
 
+    void PrintTo (const Case& c, std::ostream* out)
+    {
+        *out << c.sampleRate << " Hz, " << (c.blockSize > 0 ? std::to_string (c.blockSize) : std::string ("random")) << "-sample blocks";
+    }
+
     std::string describe (const testing::TestParamInfo<Case>& info)
     {
         const auto& c = info.param;

@@ -29,8 +29,13 @@ namespace
         {
             static const juce::StringArray ids { "bar1", "bar2", "bar3", "bar4", "bar5", "bar6", "bar7", "bar8", "bar9",
                                                  "perc", "vibrato", "rotary", "drive", "volume" };
-            juce::MemoryBlock state;
-            plugin.getStateInformation (state);
+            // The host wraps the plug-in's own state (its component state) in XML, in base64.
+            juce::MemoryBlock hostState, state;
+            plugin.getStateInformation (hostState);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            ASSERT_NE (xml, nullptr);
+            ASSERT_NE (xml->getChildByName ("IComponent"), nullptr);
+            ASSERT_TRUE (state.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()));
             const auto tree = juce::ValueTree::readFromData (state.getData(), state.getSize());
 
             int copied = 0;
@@ -87,13 +92,15 @@ TEST (HostedSound, MatchesTheReferenceOrganWithinOneMillionth)
         if (block == 1)
             for (int i = 0; i < 10; ++i) // ten keys for eight voices: two steal
                 midi.addEvent (juce::MidiMessage::noteOn (1, 40 + 3 * i, (juce::uint8) (60 + 6 * i)), 37 * i);
+        // VST3 carries controllers as parameter changes, which JUCE's host and client deliver at the
+        // start of the block: the pedal moves at block starts here.
         if (block == 60)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 5);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
         if (block == 70)
             for (int i = 0; i < 10; ++i)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 40 + 3 * i), 11 * i);
         if (block == 150)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 100);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
         if (block == 160)
             for (int i = 0; i < 4; ++i)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60 + 4 * i, (juce::uint8) 100), 200 + i);

@@ -43,66 +43,82 @@ namespace
         return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
     }
 
-    // Anything with prepare and process: the engine or the reference.
-    template <typename Organ>
-    double nanosecondsPerSample (Organ& organ, reference::LiveParameters& live, const Case& setup)
+    // One organ being timed, the reference or an engine, with its own live parameters.
+    struct Contender
     {
-        if (setup.everythingFull)
-            for (int p = 0; p < 12; ++p)
-                live.set (p, 1.0f);
+        virtual ~Contender() = default;
+        virtual void prepare() = 0;
+        virtual void process (juce::AudioBuffer<float>&, const juce::MidiBuffer&) = 0;
 
-        organ.prepare (sampleRate);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (const int note : setup.heldNotes)
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-
-        // Start the notes and let the ramps settle before timing.
-        for (int i = 0; i < 100; ++i)
+        // Sets the case up: parameters, notes started and ramps settled.
+        void setUp (const Case& setup)
         {
-            organ.process (buffer, midi, 2);
-            midi.clear();
-        }
+            if (setup.everythingFull)
+                for (int p = 0; p < 12; ++p)
+                    live.set (p, 1.0f);
 
-        std::vector<double> results;
-        for (int r = 0; r < repetitions; ++r)
-        {
-            long blocks = 0;
-            const double start = cpuSeconds();
-            double elapsed = 0.0;
-            do
+            prepare();
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            for (const int note : setup.heldNotes)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+
+            for (int i = 0; i < 100; ++i)
             {
-                for (int i = 0; i < 16; ++i)
-                    organ.process (buffer, midi, 2);
-                blocks += 16;
-                elapsed = cpuSeconds() - start;
-            } while (elapsed < secondsPerRepetition);
-
-            results.push_back (elapsed * 1e9 / ((double) blocks * blockSize));
+                process (buffer, midi);
+                midi.clear();
+            }
         }
 
-        std::sort (results.begin(), results.end());
-        return results[repetitions / 2];
+        reference::LiveParameters live;
+        std::vector<double> results; // ns per sample frame, one per repetition
+    };
+
+    struct TimedReference : Contender
+    {
+        reference::Organ organ { live.forReference() };
+        void prepare() override { organ.prepare (sampleRate); }
+        void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) override { organ.process (buffer, midi, 2); }
+    };
+
+    struct TimedEngine : Contender
+    {
+        explicit TimedEngine (const SimdKernels::Kernels& kernels) { engine.setKernels (kernels); }
+        OrganEngine engine { live.forEngine() };
+        void prepare() override { engine.prepare (sampleRate); }
+        void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) override { engine.process (buffer, midi, 2); }
+    };
+
+    void timeOnce (Contender& contender)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        const juce::MidiBuffer midi;
+        long blocks = 0;
+        const double start = cpuSeconds();
+        double elapsed = 0.0;
+        do
+        {
+            for (int i = 0; i < 16; ++i)
+                contender.process (buffer, midi);
+            blocks += 16;
+            elapsed = cpuSeconds() - start;
+        } while (elapsed < secondsPerRepetition);
+
+        contender.results.push_back (elapsed * 1e9 / ((double) blocks * blockSize));
     }
 
-    double timeReference (const Case& setup)
+    double median (std::vector<double> values)
     {
-        reference::LiveParameters live;
-        reference::Organ organ (live.forReference());
-        return nanosecondsPerSample (organ, live, setup);
-    }
-
-    double timeEngine (const Case& setup, const SimdKernels::Kernels& kernels)
-    {
-        reference::LiveParameters live;
-        OrganEngine engine (live.forEngine());
-        engine.setKernels (kernels);
-        return nanosecondsPerSample (engine, live, setup);
+        std::sort (values.begin(), values.end());
+        return values[values.size() / 2];
     }
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    // An optional argument keeps the cases whose name contains it.
+    const std::string only = argc > 1 ? argv[1] : "";
+
     const auto kernels = SimdKernels::available();
 
     std::printf ("ruv_bench: ns per stereo sample frame (median of %d), 48 kHz, %d-sample blocks; "
@@ -114,12 +130,28 @@ int main()
 
     for (const auto& setup : cases())
     {
-        const double reference = timeReference (setup);
+        if (setup.name.find (only) == std::string::npos)
+            continue;
+
+        // The reference first, then one engine per kernel, timed in turns so that whatever else
+        // the machine does weighs on all of them alike.
+        std::vector<std::unique_ptr<Contender>> contenders;
+        contenders.push_back (std::make_unique<TimedReference>());
+        for (const auto* k : kernels)
+            contenders.push_back (std::make_unique<TimedEngine> (*k));
+        for (auto& contender : contenders)
+            contender->setUp (setup);
+
+        for (int r = 0; r < repetitions; ++r)
+            for (auto& contender : contenders)
+                timeOnce (*contender);
+
+        const double reference = median (contenders[0]->results);
         std::printf ("%-24s %7.1f %8.0fx rt", setup.name.c_str(), reference, 1e9 / (reference * sampleRate));
 
-        for (const auto* k : kernels)
+        for (size_t e = 1; e < contenders.size(); ++e)
         {
-            const double engine = timeEngine (setup, *k);
+            const double engine = median (contenders[e]->results);
             std::printf (" | %7.2f %7.1fx %8.0fx rt", engine, reference / engine, 1e9 / (engine * sampleRate));
         }
         std::printf ("\n");
