@@ -2,14 +2,16 @@
 
 #include "OrganVoice.h"
 #include "SimdKernels.h"
+#include "StealingSynthesiser.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 
-// The framework's synthesiser (MIDI splitting, voice allocation, stealing) with the organ's
-// voices rendered together: each sub-block passes every sounding voice to the kernels at once.
-class OrganSynth : public juce::Synthesiser
+// The framework's synthesiser (MIDI splitting, voice allocation), stealing without allocating,
+// with the organ's voices rendered together: each sub-block passes every sounding voice to the
+// kernels at once.
+class OrganSynth : public StealingSynthesiser
 {
 public:
     static constexpr int numVoices = 8;

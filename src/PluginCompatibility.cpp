@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 // JUCE's factory entry point under the name the build gives it.
 extern "C" Steinberg::IPluginFactory* PLUGIN_API ruvJuceGetPluginFactory();
@@ -104,30 +105,41 @@ namespace
     };
 
     class CompatibleFactory;
+
+    // The one factory the module hands out while any host holds it. Hosts may ask for it from
+    // several threads at once, and the last release must not race a request that is about to
+    // add a reference, so both happen under this lock.
+    std::mutex moduleFactoryLock;
     CompatibleFactory* moduleFactory = nullptr;
+
+    // JUCE's factory as the version-3 interface, or null when there is none; takes over the
+    // reference it came with.
+    IPluginFactory3* asFactory3 (IPluginFactory* juceFactory)
+    {
+        if (juceFactory == nullptr)
+            return nullptr;
+
+        void* factory3 = nullptr;
+        if (juceFactory->queryInterface (IPluginFactory3_iid, &factory3) != kResultOk)
+            factory3 = nullptr;
+
+        juceFactory->release();
+        return static_cast<IPluginFactory3*> (factory3);
+    }
 
     // JUCE's factory with the compatibility class appended after its own classes. Holds one
     // reference to JUCE's factory, given back when the last reference to this one goes.
     class CompatibleFactory final : public IPluginFactory3, private RefCounted
     {
     public:
-        explicit CompatibleFactory (IPluginFactory* juceFactory)
-        {
-            void* factory3 = nullptr;
-            if (juceFactory->queryInterface (IPluginFactory3_iid, &factory3) == kResultOk)
-                framework = static_cast<IPluginFactory3*> (factory3);
-            juceFactory->release();
-        }
+        explicit CompatibleFactory (IPluginFactory3* juceFactory) : framework (juceFactory) {}
 
         ~CompatibleFactory() override
         {
-            if (framework != nullptr)
-                framework->release();
+            framework->release();
             if (moduleFactory == this)
                 moduleFactory = nullptr;
         }
-
-        bool isValid() const noexcept { return framework != nullptr; }
 
         tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
         {
@@ -143,8 +155,13 @@ namespace
             return kNoInterface;
         }
 
-        uint32 PLUGIN_API addRef() override  { return addReference(); }
-        uint32 PLUGIN_API release() override { return releaseReference(); }
+        uint32 PLUGIN_API addRef() override { return addReference(); }
+
+        uint32 PLUGIN_API release() override
+        {
+            const std::lock_guard<std::mutex> lock (moduleFactoryLock);
+            return releaseReference();
+        }
 
         tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override { return framework->getFactoryInfo (info); }
 
@@ -202,7 +219,7 @@ namespace
         tresult PLUGIN_API setHostContext (FUnknown* context) override { return framework->setHostContext (context); }
 
     private:
-        IPluginFactory3* framework = nullptr;
+        IPluginFactory3* framework;
 
         int32 frameworkClasses() { return framework->countClasses(); }
         bool isFrameworkClass (int32 index) { return index >= 0 && index < frameworkClasses(); }
@@ -227,19 +244,17 @@ namespace
 
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 {
+    const std::lock_guard<std::mutex> lock (moduleFactoryLock);
+
     if (moduleFactory != nullptr)
     {
         moduleFactory->addRef();
         return moduleFactory;
     }
 
-    auto* factory = new CompatibleFactory (ruvJuceGetPluginFactory());
-    if (! factory->isValid())
-    {
-        factory->release();
-        return nullptr;
-    }
+    // Without the framework's factory the module has nothing to offer.
+    if (auto* framework = asFactory3 (ruvJuceGetPluginFactory()))
+        moduleFactory = new CompatibleFactory (framework);
 
-    moduleFactory = factory;
     return moduleFactory;
 }

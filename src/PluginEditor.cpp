@@ -182,5 +182,6 @@ void OrganEditor::resized()
 
 void OrganEditor::timerCallback()
 {
+    processorRef.keyboardLink.showHostNotes();
     repaint();
 }

@@ -52,8 +52,8 @@ void OrganProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     const int numSamples = buffer.getNumSamples();
 
-    // The on-screen keyboard's notes join the host's; host notes light its keys.
-    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+    // The on-screen keyboard's notes join the host's; host notes are queued to light its keys.
+    keyboardLink.exchange (midiMessages, numSamples);
 
     engine.process (buffer, midiMessages, getTotalNumOutputChannels());
     meterLevels.peak().store (engine.getPeak(), std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyboardLink.h"
 #include "OrganEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,7 +55,10 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 public:
+    // The editor's keyboard plays and shows this state on the message thread; the link carries
+    // its keys to the audio thread and the host's notes back, without a shared lock.
     juce::MidiKeyboardState keyboardState;
+    KeyboardLink keyboardLink { keyboardState };
 
 private:
     OrganEngine engine;

@@ -11,6 +11,52 @@ namespace
     enum Marker : juce::uint8 { intMarker = 1, boolTrue = 2, boolFalse = 3, doubleMarker = 4,
                                 stringMarker = 5, int64Marker = 6, arrayMarker = 7, binaryMarker = 8 };
 
+    // Strict UTF-8 (RFC 3629): no stray continuation bytes, no truncated or overlong sequences,
+    // no surrogates, nothing above U+10FFFF. The framework keeps a malformed name as raw bytes
+    // but writes it back by its decoded length, which loses the terminator: the next save would
+    // not read back as the same tree.
+    bool isValidUtf8 (const juce::uint8* text, size_t length)
+    {
+        size_t i = 0;
+
+        while (i < length)
+        {
+            const auto lead = text[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t numContinuations = 0;
+            juce::uint32 codePoint = 0, smallest = 0;
+
+            if      ((lead & 0xe0) == 0xc0) { numContinuations = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
+            else if ((lead & 0xf0) == 0xe0) { numContinuations = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
+            else if ((lead & 0xf8) == 0xf0) { numContinuations = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
+            else                            return false;
+
+            if (numContinuations >= length - i)
+                return false;
+
+            for (size_t k = 1; k <= numContinuations; ++k)
+            {
+                const auto next = text[i + k];
+                if ((next & 0xc0) != 0x80)
+                    return false;
+                codePoint = (codePoint << 6) | (next & 0x3fu);
+            }
+
+            if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+
+            i += numContinuations + 1;
+        }
+
+        return true;
+    }
+
     // Walks the encoding as the framework's reader does, failing instead of reading past the end.
     class Walker
     {
@@ -19,8 +65,7 @@ namespace
 
         bool tree (int depth)
         {
-            size_t typeLength = 0;
-            if (depth > maxDepth || ! string (typeLength) || typeLength == 0)
+            if (depth > maxDepth || ! name())
                 return false;
 
             int numProperties = 0;
@@ -28,11 +73,8 @@ namespace
                 return false;
 
             for (int i = 0; i < numProperties; ++i)
-            {
-                size_t nameLength = 0;
-                if (! string (nameLength) || nameLength == 0 || ! value (depth + 1))
+                if (! name() || ! value (depth + 1))
                     return false;
-            }
 
             int numChildren = 0;
             if (! count (numChildren))
@@ -73,6 +115,14 @@ namespace
                 }
             }
             return false;
+        }
+
+        // A type or property name: not empty, and text the framework writes back unchanged.
+        bool name()
+        {
+            const size_t start = position;
+            size_t length = 0;
+            return string (length) && length > 0 && isValidUtf8 (bytes + start, length);
         }
 
         bool compressedInt (int& result)

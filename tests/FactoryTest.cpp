@@ -11,9 +11,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -33,6 +36,15 @@ namespace factory_test
 }
 
 using factory_test::IPluginCompatibility;
+
+// The wrapper's source is also compiled into this program, around a stand-in for the framework's
+// factory that the tests control; the bundle's own entry points are reached through dlsym.
+extern "C" IPluginFactory* PLUGIN_API GetPluginFactory();
+namespace factory_test
+{
+    IPluginFactory* frameworkFactory = nullptr;
+}
+extern "C" IPluginFactory* PLUGIN_API ruvJuceGetPluginFactory() { return factory_test::frameworkFactory; }
 
 namespace
 {
@@ -320,4 +332,80 @@ TEST_F (ModuleFactory, SharesOneFactoryAndBuildsANewOneAfterTheLastRelease)
     ASSERT_EQ (rebuilt->getClassInfo (0, &component), kResultOk);
     EXPECT_EQ (hexOf (component.cid), expectedClasses[0].id);
     EXPECT_EQ (rebuilt->release(), 0u);
+}
+
+TEST (ModuleFactoryEntry, ConcurrentFirstCallsShareOneFactory)
+{
+    ASSERT_TRUE (Module::get().entered());
+    constexpr int numThreads = 8;
+
+    for (int round = 0; round < 50; ++round)
+    {
+        // No factory is alive here: every thread races to make the first one.
+        std::atomic<int> waiting { numThreads };
+        std::vector<IPluginFactory*> factories (numThreads, nullptr);
+        std::vector<std::thread> threads;
+
+        for (int i = 0; i < numThreads; ++i)
+            threads.emplace_back ([&, i]
+            {
+                --waiting;
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                factories[(size_t) i] = Module::get().factory();
+            });
+
+        for (auto& thread : threads)
+            thread.join();
+
+        for (auto* factory : factories)
+            ASSERT_EQ (factory, factories[0]) << "round " << round;
+        ASSERT_NE (factories[0], nullptr);
+
+        for (int i = numThreads; --i >= 0;)
+            ASSERT_EQ (factories[(size_t) i]->release(), (uint32) i) << "round " << round;
+    }
+}
+
+namespace
+{
+    // A framework factory of the first version only: no IPluginFactory3 to wrap.
+    class FirstVersionFactory final : public IPluginFactory
+    {
+    public:
+        std::atomic<int> references { 1 };
+
+        tresult PLUGIN_API getFactoryInfo (PFactoryInfo*) override { return kResultFalse; }
+        int32 PLUGIN_API countClasses() override { return 0; }
+        tresult PLUGIN_API getClassInfo (int32, PClassInfo*) override { return kInvalidArgument; }
+        tresult PLUGIN_API createInstance (FIDString, FIDString, void** obj) override { *obj = nullptr; return kNoInterface; }
+
+        tresult PLUGIN_API queryInterface (const TUID id, void** obj) override
+        {
+            if (std::memcmp (id, IPluginFactory_iid, sizeof (TUID)) == 0 || std::memcmp (id, FUnknown_iid, sizeof (TUID)) == 0)
+            {
+                addRef();
+                *obj = this;
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override  { return (uint32) ++references; }
+        uint32 PLUGIN_API release() override { return (uint32) --references; }
+    };
+}
+
+TEST (ModuleFactoryEntry, WithoutAUsableFrameworkFactoryTheModuleOffersNone)
+{
+    factory_test::frameworkFactory = nullptr;
+    EXPECT_EQ (GetPluginFactory(), nullptr);
+
+    FirstVersionFactory firstVersion;
+    factory_test::frameworkFactory = &firstVersion;
+    EXPECT_EQ (GetPluginFactory(), nullptr);
+    EXPECT_EQ (firstVersion.references.load(), 0) << "the reference handed over is given back";
+
+    factory_test::frameworkFactory = nullptr;
 }

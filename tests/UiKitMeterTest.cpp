@@ -196,3 +196,24 @@ TEST (UiKitMeter, SmallMetersShowNoBar)
             << c.w << "x" << c.h;
     }
 }
+
+TEST (UiKitMeter, AnIndexOutsideTheThreeLevelsOrNoLevelsShowsAnEmptyBar)
+{
+    // Loud values on both sides of the three levels: a meter that read past its index would show them.
+    std::atomic<float> values[5] { { 1.0f }, { 0.0f }, { 0.0f }, { 0.0f }, { 1.0f } };
+    const std::atomic<float>* threeLevels = values + 1;
+
+    for (const int index : { -1, 3, 1000, -1000 })
+    {
+        rir::ui::MeterComponent meter (threeLevels, index, "M");
+        for (int tick = 0; tick < 3; ++tick)
+            meter.timerCallback();
+        EXPECT_EQ (meter.getDisplayLevel(), 0.0f) << index;
+        paintMeter (meter, 52, 44);
+    }
+
+    rir::ui::MeterComponent unfed (nullptr, 1, "M");
+    unfed.timerCallback();
+    EXPECT_EQ (unfed.getDisplayLevel(), 0.0f);
+    paintMeter (unfed, 52, 44);
+}

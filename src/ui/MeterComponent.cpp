@@ -20,6 +20,10 @@ MeterComponent::~MeterComponent()
 
 float MeterComponent::targetLevel() const noexcept
 {
+    // A meter given no levels, or an index past the three, shows an empty bar.
+    if (levels == nullptr || ! juce::isPositiveAndBelow (index, numLevels))
+        return 0.0f;
+
     const float v = levels[index].load (std::memory_order_relaxed);
 
     float n = 0.0f;

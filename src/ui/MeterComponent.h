@@ -21,6 +21,8 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
+    static constexpr int numLevels = 3;
+
     // The bar height currently shown, as a fraction of the well.
     float getDisplayLevel() const noexcept { return displayLevel; }
 
