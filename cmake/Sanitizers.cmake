@@ -39,6 +39,14 @@ function (ruv_add_proofs)
 
     enable_testing()
 
+    # The host side of the host-level tests is the framework's VST3 hosting code, not ours: the
+    # AddressSanitizer variant builds it uninstrumented (so it is the plain build's, from ccache)
+    # and instruments only what the host loads, the plug-in bundle. The sanitizer's runtime is
+    # still linked into the test executables.
+    if (RUV_SANITIZE STREQUAL "address" AND TARGET rir_host)
+        set_property (TARGET rir_host PROPERTY COMPILE_OPTIONS "")
+    endif()
+
     if (RUV_SANITIZE STREQUAL "fuzzer")
         add_subdirectory (tests/fuzz)
         return()
