@@ -84,6 +84,14 @@ started=$SECONDS
 } 2>&1 | tee "$logs/fuzz.log"
 record "State fuzzer (build-fuzz/)" "$logs/fuzz.log" "$started"
 
+# 5. The Debug pass (assertions and leak detectors on), where the tree has one.
+if [ -x scripts/test-debug.sh ]; then
+    banner "Debug pass (scripts/test-debug.sh)"
+    started=$SECONDS
+    scripts/test-debug.sh 2>&1 | tee "$logs/debug.log"
+    record "Debug pass" "$logs/debug.log" "$started"
+fi
+
 banner "Summary"
 printf '%s\n' "${results[@]}"
 printf 'Whole run: %d s\n' "$SECONDS"
