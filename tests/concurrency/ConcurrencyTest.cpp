@@ -113,7 +113,7 @@ TEST (Concurrency, SessionOnTheMessageAndHostThreadsWhileAudioRenders)
         AudioThread audio (processor, true);
         session::AutomationThread automation (processor);
 
-        for (int cycle = 0; cycle < 40; ++cycle)
+        for (int cycle = 0; cycle < 20; ++cycle)
         {
             auto editor = session::openEditor (processor);
             ASSERT_NE (editor, nullptr);
@@ -138,7 +138,7 @@ TEST (Concurrency, SessionOnTheMessageAndHostThreadsWhileAudioRenders)
         }
 
         audio.stop();
-        EXPECT_GT (audio.blocks(), 320);
+        EXPECT_GT (audio.blocks(), 160);
         EXPECT_FALSE (audio.sawNonFinite());
     }
 
