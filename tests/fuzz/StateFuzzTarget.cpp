@@ -40,7 +40,7 @@ namespace
 
     void playHeldNote (OrganProcessor& processor)
     {
-        processor.prepareToPlay (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize); // as a host does after a project loads
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 0);
@@ -50,6 +50,10 @@ namespace
             for (int i = 0; i < blockSize; ++i)
                 if (! std::isfinite (buffer.getSample (channel, i)))
                     fail ("non-finite sample after restore");
+
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        processor.processBlock (buffer, midi);
     }
 
     // Same types, property names and children, and the same value for every parameter.
@@ -84,6 +88,27 @@ namespace
         if (! sameShape (first.apvts.copyState(), second.apvts.copyState()))
             fail ("second instance holds another tree:", second.apvts.copyState().toXmlString());
     }
+
+    // The two instances live for the whole run and start every input from the same defaults:
+    // building and destroying instances would take most of each execution.
+    struct Instances
+    {
+        OrganProcessor first, second;
+        juce::MemoryBlock defaults;
+
+        Instances() { first.getStateInformation (defaults); }
+
+        void reset()
+        {
+            for (auto* processor : { &first, &second })
+            {
+                processor->setStateInformation (defaults.getData(), (int) defaults.getSize());
+                processor->releaseResources();
+            }
+        }
+    };
+
+    Instances* instances = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -92,12 +117,16 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // at exit the framework's own statics may already be gone when a static of ours would be.
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juce);
+    instances = new Instances();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    OrganProcessor first;
+    instances->reset();
+    auto& first = instances->first;
+    auto& second = instances->second;
+
     first.setStateInformation (data, (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
     checkParameters (first);
 
@@ -106,7 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::MemoryBlock saved;
     first.getStateInformation (saved);
 
-    OrganProcessor second;
     second.setStateInformation (saved.getData(), (int) saved.getSize());
     checkParameters (second);
     checkSameInstance (first, second);
