@@ -11,6 +11,10 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     lilv-utils lv2-dev dpkg-dev file
+    # Sanitizer and fuzzing variants of the suite: RealtimeSanitizer links with clang 22,
+    # the state fuzzer builds with clang 14's libFuzzer.
+    clang-22 libclang-rt-22-dev
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,187 @@
+#pragma once
+
+// What a session does to the plug-in besides rendering, shared by the concurrency test and the
+// RealtimeSanitizer driver: host MIDI, a host automation thread, the editor's message loop and
+// on-screen keyboard, and the states a session restores.
+#include "PluginProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace session
+{
+    // The host's MIDI for one block: new notes faster than old ones end, so the eight voices are
+    // stolen all the time, plus the sustain pedal, bends, controllers, panics and floods.
+    inline void fillHostMidi (juce::MidiBuffer& midi, int blockIndex, int numSamples, juce::Random& random)
+    {
+        midi.clear();
+        const auto position = [&] { return random.nextInt (numSamples); };
+        const auto channel = [&] { return 1 + random.nextInt (16); };
+
+        for (int i = random.nextInt (4); --i >= 0;)
+            midi.addEvent (juce::MidiMessage::noteOn (channel(), random.nextInt ({ 24, 108 }), (juce::uint8) random.nextInt ({ 1, 128 })), position());
+
+        if (random.nextInt (3) == 0)
+            midi.addEvent (juce::MidiMessage::noteOff (channel(), random.nextInt ({ 24, 108 })), position());
+
+        if (blockIndex % 16 == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, (blockIndex / 16) % 2 == 0 ? 127 : 0), position());
+
+        if (blockIndex % 5 == 0)
+            midi.addEvent (juce::MidiMessage::pitchWheel (channel(), random.nextInt (16384)), position());
+
+        if (blockIndex % 9 == 0)
+        {
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel(), 1, random.nextInt (128)), position());
+            midi.addEvent (juce::MidiMessage::channelPressureChange (channel(), random.nextInt (128)), position());
+            midi.addEvent (juce::MidiMessage::aftertouchChange (channel(), random.nextInt (128), random.nextInt (128)), position());
+            midi.addEvent (juce::MidiMessage::programChange (channel(), random.nextInt (128)), position());
+        }
+
+        if (blockIndex % 300 == 299)
+        {
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), position());
+            midi.addEvent (juce::MidiMessage::allSoundOff (2), position());
+        }
+
+        if (blockIndex % 200 == 100) // a flood: 512 events in one block
+            for (int i = 0; i < 256; ++i)
+            {
+                const int note = random.nextInt (128);
+                midi.addEvent (juce::MidiMessage::noteOn (channel(), note, 1.0f), position());
+                midi.addEvent (juce::MidiMessage::noteOff (channel(), note), position());
+            }
+    }
+
+    inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+        return true;
+    }
+
+    // A host's automation thread: gestures on random parameters, about a thousand moves a second.
+    class AutomationThread
+    {
+    public:
+        explicit AutomationThread (juce::AudioProcessor& p) : processor (p), thread ([this] { run(); }) {}
+        ~AutomationThread() { stop = true; thread.join(); }
+
+        int moves() const { return count.load(); }
+
+    private:
+        void run()
+        {
+            juce::Random random (11);
+            const auto& parameters = processor.getParameters();
+
+            while (! stop)
+            {
+                auto* parameter = parameters[random.nextInt (parameters.size())];
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (random.nextFloat());
+                parameter->endChangeGesture();
+                ++count;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        }
+
+        juce::AudioProcessor& processor;
+        std::atomic<bool> stop { false };
+        std::atomic<int> count { 0 };
+        std::thread thread;
+    };
+
+    inline void pumpMessages (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    // The editor as a host opens it: created by the processor and shown in a window of its own
+    // (its keyboard takes clicks only inside a window, so this needs a display, Xvfb will do).
+    inline std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioProcessor& processor)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        }
+        return editor;
+    }
+
+    inline juce::MidiKeyboardComponent* findKeyboard (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* keyboard = dynamic_cast<juce::MidiKeyboardComponent*> (child))
+                return keyboard;
+            if (auto* found = findKeyboard (*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // A mouse press or release on the on-screen keyboard, as its window would deliver it.
+    inline void sendMouse (juce::MidiKeyboardComponent& keyboard, juce::Point<float> position, bool down)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), position,
+                                      down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                      juce::MouseInputSource::defaultTiltY, &keyboard, &keyboard, now, position, now, 1, false);
+        if (down)
+            keyboard.mouseDown (event);
+        else
+            keyboard.mouseUp (event);
+    }
+
+    // States the message thread restores: each factory program's, an edited one, and blocks a
+    // restore must refuse (garbage, a truncated state, the invalid UTF-8 name).
+    inline std::vector<juce::MemoryBlock> statesToRestore (OrganProcessor& processor)
+    {
+        std::vector<juce::MemoryBlock> states;
+        const auto save = [&] { juce::MemoryBlock block; processor.getStateInformation (block); states.push_back (block); };
+
+        for (int program = 0; program < processor.getNumPrograms(); ++program)
+        {
+            processor.setCurrentProgram (program);
+            save();
+        }
+
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (0.3f);
+        save();
+
+        const auto& last = states.back();
+        states.emplace_back (last.getData(), last.getSize() / 2);
+        states.emplace_back ("not a state at all", 18);
+
+        juce::ValueTree invalidName ("PARAMETERS");
+        invalidName.setProperty (juce::Identifier (juce::String::fromUTF8 ("\xf0\x88", 2)), true, nullptr);
+        invalidName.appendChild (juce::ValueTree ("PARAM", { { "id", "drive" }, { "value", 0.9 } }), nullptr);
+        juce::MemoryOutputStream stream;
+        invalidName.writeToStream (stream);
+        states.push_back (stream.getMemoryBlock());
+
+        return states;
+    }
+
+}

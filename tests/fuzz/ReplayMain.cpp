@@ -1,0 +1,94 @@
+// Runs saved inputs through the state fuzz target without libFuzzer, so the plain build replays
+// the seeds and any reproducer a fuzz run found:
+//
+//   state_fuzz_replay FILE_OR_FOLDER...      each file (every file of a folder) once
+//   state_fuzz_replay --write-seeds FOLDER   writes each factory program's state and the
+//                                            invalid UTF-8 name reproducer as seeds
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+namespace
+{
+    bool write (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        std::printf ("writing %s\n", file.getFullPathName().toRawUTF8());
+        return file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    // A state whose one property name is the two bytes F0 88 (not UTF-8), with drive at 0.9.
+    juce::MemoryBlock invalidNameState()
+    {
+        juce::ValueTree tree ("PARAMETERS");
+        tree.setProperty ("XX", true, nullptr);
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", "drive" }, { "value", 0.9 } }), nullptr);
+
+        juce::MemoryOutputStream stream;
+        tree.writeToStream (stream);
+        auto bytes = stream.getMemoryBlock();
+
+        auto* data = static_cast<char*> (bytes.getData());
+        const auto placeholder = std::search (data, data + bytes.getSize(), "XX", "XX" + 2);
+        placeholder[0] = (char) 0xf0;
+        placeholder[1] = (char) 0x88;
+        return bytes;
+    }
+
+    int writeSeeds (const juce::File& folder)
+    {
+        folder.createDirectory();
+        OrganProcessor processor;
+
+        if (! write (folder.getChildFile ("invalid-utf8-name.state"), invalidNameState()))
+            return 1;
+
+        for (int program = 0; program < processor.getNumPrograms(); ++program)
+        {
+            processor.setCurrentProgram (program);
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+
+            if (! write (folder.getChildFile ("program-" + juce::String (program) + ".state"), state))
+                return 1;
+        }
+        return 0;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    LLVMFuzzerInitialize (&argc, &argv);
+
+    if (argc == 3 && juce::String (argv[1]) == "--write-seeds")
+        return writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+
+    juce::Array<juce::File> inputs;
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]);
+        if (path.isDirectory())
+            inputs.addArray (path.findChildFiles (juce::File::findFiles, false));
+        else
+            inputs.add (path);
+    }
+
+    inputs.sort();
+    for (const auto& input : inputs)
+    {
+        juce::MemoryBlock bytes;
+        if (! input.loadFileAsData (bytes))
+        {
+            std::fprintf (stderr, "cannot read %s\n", input.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        LLVMFuzzerTestOneInput (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    }
+
+    std::printf ("replayed %d inputs, all invariants held\n", inputs.size());
+    return inputs.isEmpty() ? 1 : 0;
+}
