@@ -9,7 +9,10 @@ foreach (format VST3 LV2)
     install (DIRECTORY "${bundle}" DESTINATION lib/${folder} USE_SOURCE_PERMISSIONS COMPONENT plugins)
 endforeach()
 
-install (TARGETS RuvAzozu_Standalone ruv_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
+install (TARGETS RuvAzozu_Standalone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
+if (TARGET ruv_render) # not in the sanitizer variants, which build without the tools
+    install (TARGETS ruv_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
+endif()
 
 set (CPACK_PACKAGE_NAME "ruv-azozu")
 set (CPACK_PACKAGE_VENDOR "DAV Iravo")
