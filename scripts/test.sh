@@ -51,7 +51,8 @@ scripts/test-quick.sh 2>&1 | tee "$logs/release.log"
 record "Release suite (build/)" "$logs/release.log" "$started"
 
 # 2. AddressSanitizer + UBSan over the unit, host-level, factory and concurrency tests. Every
-#    finding is fatal (the build uses -fno-sanitize-recover), leaks included. Left out: the
+#    finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two leaks
+#    in the framework's bundled LV2 host library (tests/lsan-suppressions.txt). Left out: the
 #    programs this variant does not build, the packaging and LV2 metadata checks (no code of ours
 #    runs there) and the reference comparisons with fixed block sizes (the random-size ones run).
 asan_skips='_NOT_BUILT$|^lv2[.]|^package[.]|^render[.]|Performances/.*_blocks[0-9]' 
@@ -60,7 +61,8 @@ started=$SECONDS
 {
     configure_once build-asan cmake -DRUV_SANITIZE=address -DRUV_BUILD_TOOLS=OFF &&
     cmake --build build-asan --parallel "$jobs" --target unit_tests host_tests factory_tests concurrency_tests &&
-    ASAN_OPTIONS=detect_leaks=1 \
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         on_display ctest --test-dir build-asan --output-on-failure --parallel "$jobs" \
             --exclude-regex "$asan_skips"

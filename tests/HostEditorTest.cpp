@@ -8,6 +8,7 @@
 
 #include <X11/Xutil.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -100,18 +101,26 @@ TEST (HostedEditor, OpensAtItsFixedSizeAndSurvivesReopeningWhileAudioRuns)
 
         if (round == 0)
         {
-            // The plug-in paints its own embedded window from the host's message loop: give it
-            // time on a busy machine.
+            // The plug-in paints its own embedded window from the host's message loop, and the
+            // other tests on this display open windows of their own at the same place: what
+            // lies under another window reads as that window's pixels. Raise ours and read
+            // again until it shows (or 10 s pass on a busy machine).
             const auto window = (Window) (juce::pointer_sized_int) editor->getPeer()->getNativeHandle();
-            for (int wait = 0; wait < 100 && rgbAt (display, window, 61, 125) != 0x2e2e32u; ++wait)
+            const auto pixels = [&]
             {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                return std::array<juce::uint32, 3> { rgbAt (display, window, 5, 395),            // window background
+                                                     rgbAt (display, window, 61, 125),           // first knob's face
+                                                     rgbAt (display, window, 100, 365) & 0xe0e0e0u }; // a white key
+            };
+            const std::array<juce::uint32, 3> expected { 0x0c0c0eu, 0x2e2e32u, 0xe0e0e0u };
+            for (int wait = 0; wait < 200 && pixels() != expected; ++wait)
+            {
+                XRaiseWindow (display, window);
                 XSync (display, False);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             }
 
-            EXPECT_EQ (rgbAt (display, window, 5, 395), 0x0c0c0eu);   // window background
-            EXPECT_EQ (rgbAt (display, window, 61, 125), 0x2e2e32u);  // first knob's face
-            EXPECT_EQ (rgbAt (display, window, 100, 365) & 0xe0e0e0u, 0xe0e0e0u); // a white key
+            EXPECT_EQ (pixels(), expected);
         }
 
         editor.reset();
