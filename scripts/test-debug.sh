@@ -2,7 +2,9 @@
 # The Debug pass: the unit tests built in Debug (build-debug/), where JUCE's assertions and leak
 # detectors are compiled in. Any assertion that fires fails its test; a leak fails the program.
 # Optimised lightly (-O1, no debug info): the assertions stay, and the engine's long comparisons
-# against its reference run several times faster than at -O0.
+# against its reference run several times faster than at -O0. Of those comparisons only the ones
+# with random block sizes (1 to 2048 samples) run here, as in the AddressSanitizer variant; the
+# Release suite runs them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +14,5 @@ fi
 cmake --build build-debug --parallel "$(nproc)" --target unit_tests
 
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build-debug --label-regex '^unit$' --output-on-failure --parallel "$(nproc)"
+    ctest --test-dir build-debug --label-regex '^unit$' --output-on-failure --parallel "$(nproc)" \
+        --exclude-regex 'Performances/.*_blocks[0-9]'
