@@ -241,19 +241,31 @@ namespace
         return x - (Doubles) (whole & (Bits) (x >= 1.0));
     }
 
+    // x where x > threshold, else 0, without a branch: the compiler vectorises a loop around this
+    // (it did not vectorise the same select written with ?: inside the kernel).
+    [[gnu::always_inline]] inline float keepAbove (float x, float threshold)
+    {
+        const unsigned mask = 0u - (unsigned) (x > threshold);
+        return __builtin_bit_cast (float, __builtin_bit_cast (unsigned, x) & mask);
+    }
+
+    // The size of an array with one element per lane.
+    template <int lanes>
+    constexpr auto extent = static_cast<std::size_t> (lanes);
+
     // Voices in lanes: lane v holds voices[v]; lanes past the voice count hold a silent voice.
     template <int lanes>
     struct Lanes
     {
-        alignas (64) double phase[numPartials][lanes];
-        alignas (64) double increment[numPartials][lanes];
-        alignas (64) double vibrato[lanes];
-        alignas (64) double pan[lanes];
-        alignas (64) float percussion[lanes];
-        alignas (64) float attack[lanes];
-        alignas (64) float release[lanes];
-        alignas (64) float releaseStep[lanes]; // 1 while the key is held, else the release coefficient
-        alignas (64) float level[lanes];       // velocity gain x voice level
+        alignas (64) double phase[numPartials][extent<lanes>];
+        alignas (64) double increment[numPartials][extent<lanes>];
+        alignas (64) double vibrato[extent<lanes>];
+        alignas (64) double pan[extent<lanes>];
+        alignas (64) float percussion[extent<lanes>];
+        alignas (64) float attack[extent<lanes>];
+        alignas (64) float release[extent<lanes>];
+        alignas (64) float releaseStep[extent<lanes>]; // 1 while the key is held, else the release coefficient
+        alignas (64) float level[extent<lanes>];       // velocity gain x voice level
     };
 
     template <int lanes>
@@ -321,13 +333,8 @@ namespace
 
         // Partials that add nothing are skipped; their phases still advance.
         bool sounds[numPartials];
-        float gatedBars[numPartials];
         for (int k = 0; k < numPartials; ++k)
-        {
-            const bool percussive = k == fourFoot || k == twoThirds;
-            sounds[k] = percussive || c.bars[k] > partialThreshold;
-            gatedBars[k] = c.bars[k] > partialThreshold ? c.bars[k] : 0.0f;
-        }
+            sounds[k] = k == fourFoot || k == twoThirds || c.bars[k] > partialThreshold;
 
         const double vibratoDepth = c.vibratoDepth;
         const float perc = c.perc;
@@ -352,8 +359,8 @@ namespace
             // Oscillator phases and envelopes, sample by sample. The partial sum uses the
             // percussion level before this sample's decay, the attack and release levels after
             // this sample's step.
-            alignas (64) double vibratoAt[chunkLength][lanes], panAt[chunkLength][lanes];
-            alignas (64) float percussionAt[chunkLength][lanes], gainAt[chunkLength][lanes];
+            alignas (64) double vibratoAt[chunkLength][extent<lanes>], panAt[chunkLength][extent<lanes>];
+            alignas (64) float percussionAt[chunkLength][extent<lanes>], gainAt[chunkLength][extent<lanes>];
 
             for (int n = 0; n < length; ++n)
             {
@@ -371,8 +378,8 @@ namespace
             }
 
             // Vibrato pitch factors and pan positions.
-            alignas (64) double pitchAt[chunkLength][lanes];
-            alignas (64) float panPositionAt[chunkLength][lanes];
+            alignas (64) double pitchAt[chunkLength][extent<lanes>];
+            alignas (64) float panPositionAt[chunkLength][extent<lanes>];
             {
                 const double* vibratoPhase = &vibratoAt[0][0];
                 const double* panPhase = &panAt[0][0];
@@ -394,7 +401,7 @@ namespace
             }
 
             // Partial phases, sample by sample, stored partial by partial.
-            alignas (64) double phaseAt[numPartials][chunkLength][lanes];
+            alignas (64) double phaseAt[numPartials][chunkLength][extent<lanes>];
 
             for (int n = 0; n < length; ++n)
             {
@@ -407,8 +414,8 @@ namespace
             }
 
             // Each voice's sum over its sounding partials, in drawbar order.
-            alignas (64) float sumAt[chunkLength][lanes] {};
-            alignas (64) float sineAt[chunkLength][lanes];
+            alignas (64) float sumAt[chunkLength][extent<lanes>] {};
+            alignas (64) float sineAt[chunkLength][extent<lanes>];
             {
                 float* sum = &sumAt[0][0];
                 float* sine = &sineAt[0][0];
@@ -423,27 +430,18 @@ namespace
                     for (int j = 0; j < cells; ++j)
                         sine[j] = (float) sineOfPhase<exact> (partialPhase[j]);
 
-                    if (k == fourFoot || k == twoThirds)
-                    {
-                        const float bar = c.bars[k];
-                        for (int j = 0; j < cells; ++j)
-                        {
-                            const float amplitude = bar + percussionLevel[j] * perc;
-                            sum[j] += sine[j] * (amplitude > partialThreshold ? amplitude : 0.0f);
-                        }
-                    }
-                    else
-                    {
-                        const float bar = gatedBars[k];
-                        for (int j = 0; j < cells; ++j)
-                            sum[j] += sine[j] * bar;
-                    }
+                    // One loop for every partial (the compiler vectorised only one of two): on
+                    // the partials without percussion its weight is 0 and the amplitude is the bar.
+                    const float bar = c.bars[k];
+                    const float percussionWeight = k == fourFoot || k == twoThirds ? perc : 0.0f;
+                    for (int j = 0; j < cells; ++j)
+                        sum[j] += sine[j] * keepAbove (bar + percussionLevel[j] * percussionWeight, partialThreshold);
                 }
             }
 
             // Each voice's share of each side, then into the buffer voice after voice, as each
             // voice would add its own signal.
-            alignas (64) float leftAt[chunkLength][lanes], rightAt[chunkLength][lanes];
+            alignas (64) float leftAt[chunkLength][extent<lanes>], rightAt[chunkLength][extent<lanes>];
             {
                 const float* sum = &sumAt[0][0];
                 const float* gain = &gainAt[0][0];
