@@ -30,32 +30,31 @@ namespace
     constexpr double roundMagic = 6755399441055744.0; // 1.5 x 2^52: x + it - it rounds x to an integer
     constexpr double ln2 = 0.69314718055994530942;
 
-    // sin (twoPi x) for x in [0, 1): z = twoPi x is the argument std::sin would get. It is reduced
-    // by the nearest multiple n <= 2 of pi in two parts (Cody-Waite; z - n piHi is exact), leaving
-    // |r| <= pi/2, where the odd Taylor polynomial of degree 19 is off by less than 3e-16.
+    // sin (twoPi x) for x in [0, 1), the value std::sin (twoPi * x) approximates. Reduced in
+    // cycles: x = t + n/2 with n the nearest integer to 2x, so t = x - n/2 is exact, |t| <= 1/4,
+    // and sin (twoPi x) = (-1)^n sin (twoPi (t + n e)), where e = 1/2 - pi/twoPi corrects for
+    // twoPi being 2 pi rounded to 11 decimals. sin (twoPi t) is an odd polynomial of degree 15
+    // (Taylor's to degree 25, Chebyshev-economised on |twoPi t| <= pi/2): off by less than 6e-16,
+    // as close as the C library's, so the sines rounded to single precision agree with it.
     [[gnu::always_inline]] inline double sinCycles (double x)
     {
-        constexpr double invPi = 0.31830988618379067154;
-        constexpr double piHi = 3.141592653589793116;
-        constexpr double piLo = 1.2246467991473532072e-16;
+        constexpr double e = 3.291691984221299e-14;
 
-        const double z = twoPi * x;
-        const double q = mulAdd (z, invPi, roundMagic);
+        const double q = mulAdd (x, 2.0, roundMagic);
         const double n = q - roundMagic;
-        const double r = mulAdd (-n, piLo, mulAdd (-n, piHi, z));
-        const double r2 = r * r;
+        const double t = mulAdd (n, e, mulAdd (n, -0.5, x));
+        const double t2 = t * t;
 
-        double p = -1.0 / 121645100408832000.0;       // -1/19!
-        p = mulAdd (p, r2, 1.0 / 355687428096000.0);
-        p = mulAdd (p, r2, -1.0 / 1307674368000.0);
-        p = mulAdd (p, r2, 1.0 / 6227020800.0);
-        p = mulAdd (p, r2, -1.0 / 39916800.0);
-        p = mulAdd (p, r2, 1.0 / 362880.0);
-        p = mulAdd (p, r2, -1.0 / 5040.0);
-        p = mulAdd (p, r2, 1.0 / 120.0);
-        p = mulAdd (p, r2, -1.0 / 6.0);
+        double p = -0.6909330342696;
+        p = mulAdd (p, t2, 3.8169967608135975);
+        p = mulAdd (p, t2, -15.094471554065047);
+        p = mulAdd (p, t2, 42.0586883024273);
+        p = mulAdd (p, t2, -76.7058596474285);
+        p = mulAdd (p, t2, 81.60524927505215);
+        p = mulAdd (p, t2, -41.341702240403244);
+        p = mulAdd (p, t2, 6.283185307179994);
 
-        return withSignOfParity (mulAdd (r * r2, p, r), q);
+        return withSignOfParity (p * t, q);
     }
 
     // 2^t for |t| <= 0.01 (the vibrato's pitch factor): Taylor series of e^(t ln 2) to degree 7,
