@@ -4,14 +4,12 @@
 //   state_fuzz_replay FILE_OR_FOLDER...      each file (every file of a folder) once
 //   state_fuzz_replay --write-seeds FOLDER   writes each factory program's state and the
 //                                            invalid UTF-8 name reproducer as seeds
+#include "FuzzEntryPoints.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-
-extern "C" int LLVMFuzzerInitialize (int*, char***);
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 namespace
 {

@@ -3,6 +3,7 @@
 // Whatever the bytes, nothing may crash or leak, every parameter must stay finite and in its
 // range, every sample finite, and the second instance must equal the first. A broken invariant
 // aborts with a message, which libFuzzer reports with the input that caused it.
+#include "FuzzEntryPoints.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
