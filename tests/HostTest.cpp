@@ -1,5 +1,6 @@
 // Loads the built VST3 and LV2 bundles through JUCE's hosting code and checks what a DAW sees:
 // every behaviour is checked in both formats, and the two formats against each other.
+#include "AllocationCounter.h"
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,9 @@ namespace
 
         bool isVst3() const { return juce::String (name) == "VST3"; }
     };
+
+    // How a failing test names its format.
+    void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
 
     // A VST3 host lists our parameters in our order, then the framework's; JUCE's LV2 host
     // lists the bypass (the "enabled" port) first, then the parameters sorted by URI.
@@ -352,6 +356,49 @@ TEST_P (HostedPlugin, OutputStaysFiniteWhateverTheParameters)
                 ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "trial " << trial;
         EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.0f);
     }
+}
+
+TEST_P (HostedPlugin, ProcessBlockAllocatesNothingWhileStealingPedallingAndAutomated)
+{
+    if (! test::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+    if (! format.isVst3())
+        GTEST_SKIP() << "JUCE 7.0.5's LV2 host grows its own message buffer inside processBlock";
+
+    constexpr int blockSize = 512;
+    plugin->setPlayConfigDetails (0, 2, 48000.0, blockSize);
+    plugin->prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096); // a host hands over a buffer with room for its events
+
+    // Three new keys a block and one released, so all eight voices stay busy and most new keys
+    // steal one; the sustain pedal is down for 4 blocks of every 8; every parameter moves. The
+    // first 20 blocks are not counted: the framework's hosting code grows its own event and
+    // parameter queues to fit them, once.
+    juce::Random random (5);
+    long allocations = 0;
+    for (int block = -20; block < 200; ++block)
+    {
+        for (auto* parameter : parameters)
+            parameter->setValue (random.nextFloat());
+
+        midi.clear();
+        for (int i = 0; i < 3; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1, random.nextInt ({ 24, 108 }), 0.8f), random.nextInt (blockSize));
+        midi.addEvent (juce::MidiMessage::noteOff (1, random.nextInt ({ 24, 108 })), random.nextInt (blockSize));
+        if (block % 4 == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 8 == 0 ? 127 : 0), 0);
+
+        const test::AllocationCounter counter;
+        plugin->processBlock (buffer, midi);
+        if (block >= 0)
+            allocations += counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    plugin->releaseResources();
 }
 
 namespace
