@@ -38,8 +38,8 @@ namespace factory_test
 using factory_test::IPluginCompatibility;
 
 // The wrapper's source is also compiled into this program, around a stand-in for the framework's
-// factory that the tests control; the bundle's own entry points are reached through dlsym.
-extern "C" IPluginFactory* PLUGIN_API GetPluginFactory();
+// factory that the tests control (the SDK's headers declare GetPluginFactory); the bundle's own
+// entry points are reached through dlsym.
 namespace factory_test
 {
     IPluginFactory* frameworkFactory = nullptr;

@@ -191,7 +191,9 @@ TEST_P (HostedPlugin, ListsTheFourteenParametersWithTheFrameworksOwn)
     }
 
     if (format.isVst3())
+    {
         EXPECT_EQ (listed[15]->getNumSteps(), 4);
+    }
 }
 
 TEST_P (HostedPlugin, ShowsParameterValuesAsPercentAndDecibelTexts)
