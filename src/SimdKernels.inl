@@ -141,7 +141,6 @@ namespace
 
     //==============================================================================
     constexpr int maxLanes = RUV_KERNEL_LANES;       // doubles in one vector register
-    constexpr int chunkLength = 32;                  // samples per pass over the voice lanes
     constexpr int numPartials = VoiceState::numPartials;
     constexpr int fourFoot = 3, twoThirds = 4;      // the percussive partials, 4' and 2 2/3'
     constexpr float voiceLevel = 0.18f;
@@ -248,9 +247,9 @@ namespace
         return __builtin_bit_cast (float, __builtin_bit_cast (unsigned, x) & mask);
     }
 
-    // The size of an array with one element per lane.
-    template <int lanes>
-    constexpr auto extent = static_cast<std::size_t> (lanes);
+    // A count (of lanes, of samples) as an array extent.
+    template <int count>
+    constexpr auto extent = static_cast<std::size_t> (count);
 
     // Voices in lanes: lane v holds voices[v]; lanes past the voice count hold a silent voice.
     template <int lanes>
@@ -350,6 +349,10 @@ namespace
             increment[k] = load<Doubles> (s.increment[k]);
         }
 
+        // Samples per pass: 256 cells of voices x samples, so fewer voices make longer passes.
+        constexpr int chunkLength = 256 / lanes;
+        constexpr auto chunkExtent = extent<chunkLength>;
+
         for (int start = 0; start < numSamples; start += chunkLength)
         {
             const int length = numSamples - start < chunkLength ? numSamples - start : chunkLength;
@@ -358,8 +361,8 @@ namespace
             // Oscillator phases and envelopes, sample by sample. The partial sum uses the
             // percussion level before this sample's decay, the attack and release levels after
             // this sample's step.
-            alignas (64) double vibratoAt[chunkLength][extent<lanes>], panAt[chunkLength][extent<lanes>];
-            alignas (64) float percussionAt[chunkLength][extent<lanes>], gainAt[chunkLength][extent<lanes>];
+            alignas (64) double vibratoAt[chunkExtent][extent<lanes>], panAt[chunkExtent][extent<lanes>];
+            alignas (64) float percussionAt[chunkExtent][extent<lanes>], gainAt[chunkExtent][extent<lanes>];
 
             for (int n = 0; n < length; ++n)
             {
@@ -377,8 +380,8 @@ namespace
             }
 
             // Vibrato pitch factors and pan positions.
-            alignas (64) double pitchAt[chunkLength][extent<lanes>];
-            alignas (64) float panPositionAt[chunkLength][extent<lanes>];
+            alignas (64) double pitchAt[chunkExtent][extent<lanes>];
+            alignas (64) float panPositionAt[chunkExtent][extent<lanes>];
             {
                 const double* vibratoPhase = &vibratoAt[0][0];
                 const double* panPhase = &panAt[0][0];
@@ -400,7 +403,7 @@ namespace
             }
 
             // Partial phases, sample by sample, stored partial by partial.
-            alignas (64) double phaseAt[numPartials][chunkLength][extent<lanes>];
+            alignas (64) double phaseAt[numPartials][chunkExtent][extent<lanes>];
 
             for (int n = 0; n < length; ++n)
             {
@@ -413,8 +416,8 @@ namespace
             }
 
             // Each voice's sum over its sounding partials, in drawbar order.
-            alignas (64) float sumAt[chunkLength][extent<lanes>] {};
-            alignas (64) float sineAt[chunkLength][extent<lanes>];
+            alignas (64) float sumAt[chunkExtent][extent<lanes>] {};
+            alignas (64) float sineAt[chunkExtent][extent<lanes>];
             {
                 float* sum = &sumAt[0][0];
                 float* sine = &sineAt[0][0];
@@ -440,7 +443,7 @@ namespace
 
             // Each voice's share of each side, then into the buffer voice after voice, as each
             // voice would add its own signal.
-            alignas (64) float leftAt[chunkLength][extent<lanes>], rightAt[chunkLength][extent<lanes>];
+            alignas (64) float leftAt[chunkExtent][extent<lanes>], rightAt[chunkExtent][extent<lanes>];
             {
                 const float* sum = &sumAt[0][0];
                 const float* gain = &gainAt[0][0];
