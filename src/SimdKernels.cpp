@@ -3,8 +3,8 @@
 #include <cmath>
 
 // Every header the kernels use is included above. Each copy of the kernels below is compiled for
-// its own instruction set (the target pragma) into its own namespace, so the copies never share
-// an out-of-line function.
+// its own instruction set (GCC's target pragma, or clang's attribute pragma in the fuzzing build)
+// into its own namespace, so the copies never share an out-of-line function.
 
 // The lane vectors of the narrower instruction sets pass wide vectors between always-inlined
 // helpers only, never across a call boundary.
@@ -21,8 +21,12 @@ namespace baselineKernels
 #undef RUV_KERNEL_LANES
 }
 
-#pragma GCC push_options
-#pragma GCC target ("avx2,fma")
+#if defined (__clang__)
+  #pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
+#else
+  #pragma GCC push_options
+  #pragma GCC target ("avx2,fma")
+#endif
 namespace avx2Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
@@ -31,10 +35,18 @@ namespace avx2Kernels
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
-#pragma GCC pop_options
+#if defined (__clang__)
+  #pragma clang attribute pop
+#else
+  #pragma GCC pop_options
+#endif
 
-#pragma GCC push_options
-#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
+#if defined (__clang__)
+  #pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
+#else
+  #pragma GCC push_options
+  #pragma GCC target ("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
+#endif
 namespace avx512Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
@@ -43,7 +55,11 @@ namespace avx512Kernels
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
-#pragma GCC pop_options
+#if defined (__clang__)
+  #pragma clang attribute pop
+#else
+  #pragma GCC pop_options
+#endif
 
 namespace
 {

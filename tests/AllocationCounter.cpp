@@ -24,11 +24,13 @@ namespace
     thread_local bool counting = false;
     thread_local long allocations = 0;
 
+#if RUV_COUNT_ALLOCATIONS
     void noteAllocation() noexcept
     {
         if (counting)
             ++allocations;
     }
+#endif
 }
 
 namespace test

@@ -89,7 +89,9 @@ TEST (Overdrive, SmallSignalsGainAboutOnePointTwoAtZeroDrive)
         const float y = stage (x);
         const float midpoint = 0.5f * (x + previous);
         if (i > 10 && std::abs (midpoint) > 2e-4f)
+        {
             ASSERT_NEAR (y / midpoint, slope, 0.003) << "sample " << i;
+        }
         previous = x;
     }
 }

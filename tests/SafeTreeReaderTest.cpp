@@ -131,7 +131,9 @@ TEST (SafeTreeReader, RefusesNamesThatAreNotValidUtf8AndKeepsEveryValidOneExactl
 
             // What is accepted must be written back byte for byte, so that it reads again.
             if (read.isValid())
+            {
                 EXPECT_EQ (test::encode (read), block);
+            }
         }
     }
 }
