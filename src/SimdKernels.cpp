@@ -3,8 +3,21 @@
 #include <cmath>
 
 // Every header the kernels use is included above. Each copy of the kernels below is compiled for
-// its own instruction set (GCC's target pragma, or clang's attribute pragma in the fuzzing build)
-// into its own namespace, so the copies never share an out-of-line function.
+// its own instruction set into its own namespace, so the copies never share an out-of-line
+// function.
+
+// A region compiled for an instruction set: GCC's target pragma, or clang's attribute pragma in
+// the fuzzing build (clang has no preferred vector width to set).
+#define RUV_PRAGMA(text) _Pragma (#text)
+#if defined (__clang__)
+  #define RUV_BEGIN_TARGET(features, vectorWidth) \
+      RUV_PRAGMA (clang attribute push (__attribute__ ((target (features))), apply_to = function))
+  #define RUV_END_TARGET RUV_PRAGMA (clang attribute pop)
+#else
+  #define RUV_BEGIN_TARGET(features, vectorWidth) \
+      RUV_PRAGMA (GCC push_options) RUV_PRAGMA (GCC target (features, vectorWidth))
+  #define RUV_END_TARGET RUV_PRAGMA (GCC pop_options)
+#endif
 
 // The lane vectors of the narrower instruction sets pass wide vectors between always-inlined
 // helpers only, never across a call boundary.
@@ -21,12 +34,7 @@ namespace baselineKernels
 #undef RUV_KERNEL_LANES
 }
 
-#if defined (__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
-#else
-  #pragma GCC push_options
-  #pragma GCC target ("avx2,fma")
-#endif
+RUV_BEGIN_TARGET ("avx2,fma", "prefer-vector-width=256")
 namespace avx2Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
@@ -35,18 +43,9 @@ namespace avx2Kernels
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
-#if defined (__clang__)
-  #pragma clang attribute pop
-#else
-  #pragma GCC pop_options
-#endif
+RUV_END_TARGET
 
-#if defined (__clang__)
-  #pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))), apply_to = function)
-#else
-  #pragma GCC push_options
-  #pragma GCC target ("avx512f,avx512dq,avx512vl,avx2,fma,prefer-vector-width=512")
-#endif
+RUV_BEGIN_TARGET ("avx512f,avx512dq,avx512vl,avx2,fma", "prefer-vector-width=512")
 namespace avx512Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
@@ -55,11 +54,7 @@ namespace avx512Kernels
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
-#if defined (__clang__)
-  #pragma clang attribute pop
-#else
-  #pragma GCC pop_options
-#endif
+RUV_END_TARGET
 
 namespace
 {
