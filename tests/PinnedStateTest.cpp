@@ -1,0 +1,364 @@
+// Projects saved by earlier builds reopen identically: the states a VST3 host and an LV2 host
+// stored from the built bundles of 0.1.0, one per factory program and one with every parameter
+// edited, are restored into a fresh instance of the same format and must give back the same
+// fourteen values and play the same samples (within 1e-6).
+//
+// tests/pinned/<format>/<version>-<name>.state   the bytes the host stored (getStateInformation)
+//                                    .values  the fourteen values in their own ranges, as saved
+//                                    .f32     the performance of PinnedStates.h after the restore
+//
+// These files are NEVER regenerated to make a test pass: a change that needs them regenerated
+// breaks users' projects. A later version adds its own files next to them; the writer at the end
+// of this file (disabled, run by hand) refuses to touch existing ones.
+#include "PinnedStates.h"
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    // What differs between the formats: where the binary is, how a host names a parameter, and
+    // how it normalises a value (VST3 through the parameter's skew, LV2 linearly in the range).
+    struct Format
+    {
+        const char* name;
+        const char* binary;
+        bool linearValues;
+
+        bool isVst3() const { return juce::String (name) == "VST3"; }
+
+        juce::String hostIdOf (const juce::String& id) const
+        {
+            if (isVst3())
+                return juce::String ((int) ((juce::uint32) id.hashCode() & 0x7fffffffu));
+            return "des:https://daviravo.org/plugins/ruv-azozu:" + id;
+        }
+
+        // The value a host of this format sees for a value in the parameter's own range.
+        float normalised (int index, float value) const
+        {
+            const bool isVolume = index == 13;
+            const juce::NormalisableRange<float> range (isVolume ? -60.0f : 0.0f, isVolume ? 6.0f : 1.0f, 0.0f,
+                                                        isVolume && ! linearValues ? 2.5f : 1.0f);
+            return range.convertTo0to1 (value);
+        }
+    };
+
+    void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
+
+    const Format vst3 { "VST3", RUV_VST3_BINARY, false };
+    const Format lv2 { "LV2", RUV_LV2_BINARY, true };
+
+    // A VST3 host reads the plug-in's own normalised float (measured: exact). An LV2 host is sent
+    // the value in its range, which the framework's client snaps to the grid once more, and
+    // divides it by the range: measured one float step off (5.96e-8) for 0.9. Two steps of a
+    // normalised value below 1 are allowed.
+    constexpr float valueTolerance = 1.2e-7f;
+    constexpr float sampleTolerance = 1.0e-6f;
+
+    std::unique_ptr<juce::AudioPluginInstance> load (rir::host::PluginHost& host, const Format& format)
+    {
+        juce::String error;
+        auto plugin = host.load (rir::host::bundleFor (juce::File (format.binary)), pinned::sampleRate, pinned::blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    // The fourteen parameters as the host lists them, in the IDs' order (null where missing).
+    std::vector<juce::AudioProcessorParameter*> hostedParameters (juce::AudioPluginInstance& plugin, const Format& format)
+    {
+        std::vector<juce::AudioProcessorParameter*> result;
+        for (const auto& id : pinned::parameterIds())
+        {
+            juce::AudioProcessorParameter* found = nullptr;
+            for (auto* parameter : plugin.getParameters())
+                if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                    if (hosted->getParameterID() == format.hostIdOf (id))
+                        found = parameter;
+            result.push_back (found);
+        }
+        return result;
+    }
+
+    std::vector<float> hostValues (juce::AudioPluginInstance& plugin, const Format& format)
+    {
+        std::vector<float> values;
+        for (auto* parameter : hostedParameters (plugin, format))
+            values.push_back (parameter != nullptr ? parameter->getValue() : std::numeric_limits<float>::quiet_NaN());
+        return values;
+    }
+
+    // A saved project reopened: a fresh instance, prepared, the state restored, the performance
+    // played. The host's values are read after the performance: JUCE's LV2 host learns them from
+    // the plug-in's output events, so right after the restore it may still show the old ones.
+    struct Replay
+    {
+        std::vector<float> valuesAfterRestore, values;
+        juce::AudioBuffer<float> audio;
+    };
+
+    Replay replay (const Format& format, const juce::MemoryBlock& state)
+    {
+        Replay result;
+        rir::host::PluginHost host;
+        auto plugin = load (host, format);
+        if (plugin == nullptr)
+            return result;
+
+        pinned::prepare (*plugin);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        result.valuesAfterRestore = hostValues (*plugin, format);
+        result.audio = pinned::play (*plugin);
+        result.values = hostValues (*plugin, format);
+        plugin->releaseResources();
+        return result;
+    }
+
+    // The largest difference between the host's values and the recorded ones, normalised as the
+    // host normalises them, with the parameter it is found on.
+    std::pair<float, juce::String> largestValueError (const Format& format, const std::vector<float>& hostValues,
+                                                      const std::map<juce::String, float>& recorded)
+    {
+        std::pair<float, juce::String> largest { 0.0f, {} };
+        for (int i = 0; i < pinned::parameterIds().size(); ++i)
+        {
+            const auto& id = pinned::parameterIds()[i];
+            const auto it = recorded.find (id);
+            const auto error = it == recorded.end() || (size_t) i >= hostValues.size()
+                                   ? std::numeric_limits<float>::infinity()
+                                   : std::abs (hostValues[(size_t) i] - format.normalised (i, it->second));
+            if (! (error <= largest.first)) // NaN counts as the largest
+                largest = { error, id };
+        }
+        return largest;
+    }
+
+    struct PinnedFile
+    {
+        const Format* format;
+        pinned::Files files;
+    };
+
+    void PrintTo (const PinnedFile& file, std::ostream* out)
+    {
+        *out << file.format->name << " " << file.files.state.getFileName();
+    }
+
+    std::vector<PinnedFile> allPinnedFiles()
+    {
+        std::vector<PinnedFile> result;
+        for (const auto* format : { &vst3, &lv2 })
+        {
+            auto states = pinned::folderOf (format->name).findChildFiles (juce::File::findFiles, false, "*.state");
+            states.sort();
+            for (const auto& state : states)
+                result.push_back ({ format, { state } });
+        }
+        return result;
+    }
+
+    std::string testName (const ::testing::TestParamInfo<PinnedFile>& info)
+    {
+        auto name = juce::String (info.param.format->name) + "_" + info.param.files.state.getFileNameWithoutExtension();
+        return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.")
+                   .replaceCharacters ("-.", "__").toStdString();
+    }
+
+    class PinnedState : public ::testing::TestWithParam<PinnedFile> {};
+}
+
+INSTANTIATE_TEST_SUITE_P (PinnedFiles, PinnedState, ::testing::ValuesIn (allPinnedFiles()), testName);
+
+TEST_P (PinnedState, ReopensWithTheSameValuesAndPlaysTheSameSamples)
+{
+    const auto& [format, files] = GetParam();
+    ASSERT_EQ (files.audio().getSize(), (juce::int64) pinned::numSamples * 2 * 4) << files.audio().getFullPathName();
+    const auto recorded = pinned::readValues (files);
+    ASSERT_EQ (recorded.size(), 14u) << files.values().getFullPathName();
+
+    const auto reopened = replay (*format, pinned::readState (files));
+    ASSERT_EQ (reopened.values.size(), 14u);
+
+    const auto [valueError, where] = largestValueError (*format, reopened.values, recorded);
+    EXPECT_LE (valueError, valueTolerance) << "largest on " << where;
+    if (format->isVst3()) // a VST3 host shows the restored values at once
+    {
+        const auto [errorAtOnce, whereAtOnce] = largestValueError (*format, reopened.valuesAfterRestore, recorded);
+        EXPECT_LE (errorAtOnce, valueTolerance) << "largest on " << whereAtOnce << " right after the restore";
+    }
+    const auto recordedAudio = pinned::readAudio (files);
+    ASSERT_GT (recordedAudio.getMagnitude (0, pinned::numSamples), 0.1f) << "no sound in " << files.audio().getFullPathName();
+    EXPECT_LE (pinned::largestDifference (reopened.audio, recordedAudio), sampleTolerance);
+}
+
+TEST (PinnedStates, EveryFormatKeepsTheFiveStatesOf010)
+{
+    for (const auto* format : { &vst3, &lv2 })
+        for (const auto* name : { "full-gospel", "jazz-trio", "rock-888", "flute-stop", "edited" })
+        {
+            const pinned::Files files { pinned::folderOf (format->name).getChildFile (juce::String ("0.1.0-") + name + ".state") };
+            EXPECT_TRUE (files.state.existsAsFile() && files.values().existsAsFile() && files.audio().existsAsFile())
+                << files.state.getFullPathName();
+        }
+}
+
+namespace
+{
+    // The host's bytes with our own state inside replaced, as the host would have stored it.
+    juce::MemoryBlock withOwnState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& own)
+    {
+        juce::MemoryBlock result;
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        {
+            auto* component = xml->getChildByName ("IComponent");
+            component->deleteAllTextElements();
+            component->addTextElement (own.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+            return result;
+        }
+
+        const auto text = hostState.toString().replace (pinned::ownState (hostState).toBase64Encoding(), own.toBase64Encoding());
+        result.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return result;
+    }
+
+    class PinnedStateControl : public ::testing::TestWithParam<Format> {};
+    std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param.name; }
+}
+
+INSTANTIATE_TEST_SUITE_P (PinnedFormats, PinnedStateControl, ::testing::Values (vst3, lv2), formatName);
+
+// The checks above are not vacuous: the edited state with its 16' drawbar one step (0.001) up
+// fails both by far.
+TEST_P (PinnedStateControl, ADrawbarMovedOneStepFailsBothChecks)
+{
+    const auto& format = GetParam();
+    const pinned::Files files { pinned::folderOf (format.name).getChildFile ("0.1.0-edited.state") };
+    const auto state = pinned::readState (files);
+
+    const auto own = pinned::ownState (state);
+    auto tree = juce::ValueTree::readFromData (own.getData(), own.getSize());
+    auto bar1 = tree.getChildWithProperty ("id", "bar1");
+    ASSERT_TRUE (bar1.isValid());
+    bar1.setProperty ("value", (double) bar1["value"] + 0.001, nullptr);
+    juce::MemoryBlock moved;
+    {
+        juce::MemoryOutputStream stream (moved, false);
+        tree.writeToStream (stream);
+    }
+    const auto changed = withOwnState (state, moved);
+    ASSERT_NEAR (pinned::valuesIn (pinned::ownState (changed))["bar1"], pinned::readValues (files)["bar1"] + 0.001f, 1e-6f);
+
+    const auto reopened = replay (format, changed);
+    const auto [valueError, where] = largestValueError (format, reopened.values, pinned::readValues (files));
+    EXPECT_GT (valueError, 1000.0f * valueTolerance);
+    EXPECT_EQ (where, "bar1");
+    EXPECT_GT (pinned::largestDifference (reopened.audio, pinned::readAudio (files)), 10.0f * sampleTolerance);
+}
+
+namespace
+{
+    void writeValues (const pinned::Files& files, const std::map<juce::String, float>& values)
+    {
+        juce::String text;
+        for (const auto& id : pinned::parameterIds())
+            text << id << " " << juce::String::formatted ("%.9g", (double) values.at (id)) << "\n";
+        ASSERT_TRUE (files.values().replaceWithText (text));
+    }
+
+    void writeAudio (const pinned::Files& files, const juce::AudioBuffer<float>& audio)
+    {
+        juce::MemoryOutputStream stream;
+        for (int i = 0; i < pinned::numSamples; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                stream.writeFloat (audio.getSample (ch, i)); // little-endian
+        ASSERT_TRUE (files.audio().replaceWithData (stream.getData(), stream.getDataSize()));
+    }
+
+    // The edited state: every parameter away from its default and from every program's value.
+    constexpr float editedValues[14] = { 0.347f, 0.452f, 0.163f, 0.258f, 0.541f, 0.672f, 0.815f, 0.936f, 0.774f,
+                                         0.487f, 0.633f, 0.561f, 0.712f, -4.3f };
+
+    // What a host stores for a factory program chosen through it, or for the edited state.
+    juce::MemoryBlock savedState (const Format& format, const juce::String& programName)
+    {
+        rir::host::PluginHost host;
+        auto plugin = load (host, format);
+        juce::MemoryBlock state;
+        if (plugin == nullptr)
+            return state;
+
+        if (programName.isEmpty())
+        {
+            const auto parameters = hostedParameters (*plugin, format);
+            for (size_t i = 0; i < parameters.size(); ++i)
+                parameters[i]->setValueNotifyingHost (format.normalised ((int) i, editedValues[i]));
+        }
+        else
+        {
+            // LV2 presets come in the host's order: programs are chosen by name. A fresh VST3
+            // instance reports program 0 as current, so its host sends nothing for it: it is
+            // reached through Jazz Trio, whose settings Full Gospel all overwrites.
+            const auto indexOf = [&plugin] (const juce::String& name)
+            {
+                for (int i = 0; i < plugin->getNumPrograms(); ++i)
+                    if (plugin->getProgramName (i) == name)
+                        return i;
+                return -1;
+            };
+            const int program = indexOf (programName);
+            EXPECT_GE (program, 0) << programName;
+            if (plugin->getCurrentProgram() == program)
+                plugin->setCurrentProgram (indexOf ("Jazz Trio"));
+            plugin->setCurrentProgram (program);
+        }
+
+        // A host passes edits on with the next block.
+        pinned::prepare (*plugin);
+        juce::AudioBuffer<float> block (2, pinned::blockSize);
+        juce::MidiBuffer midi;
+        plugin->processBlock (block, midi);
+        plugin->releaseResources();
+
+        plugin->getStateInformation (state);
+        return state;
+    }
+}
+
+// Writes the pinned files of this build where there are none yet. Run by hand, once per version
+// (with the LV2 test home, so that no installed copy is loaded in place of the built bundle):
+//   HOME=build/tests/host_tests-home xvfb-run -a build/tests/host_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='PinnedStateWriter.*'
+TEST (PinnedStateWriter, DISABLED_WritesThisBuildsStatesBesideTheEarlierOnes)
+{
+    rir::host::PluginHost host;
+    const auto types = host.describe (rir::host::bundleFor (juce::File (vst3.binary)));
+    ASSERT_EQ (types.size(), 1);
+    const auto version = types.getFirst()->version;
+
+    const std::pair<const char*, const char*> states[] = {
+        { "full-gospel", "Full Gospel" }, { "jazz-trio", "Jazz Trio" }, { "rock-888", "Rock 888" },
+        { "flute-stop", "Flute Stop" }, { "edited", "" } };
+
+    for (const auto* format : { &vst3, &lv2 })
+        for (const auto& [name, programName] : states)
+        {
+            const pinned::Files files { pinned::folderOf (format->name).getChildFile (version + "-" + name + ".state") };
+            SCOPED_TRACE (files.state.getFullPathName());
+            ASSERT_FALSE (files.state.exists() || files.values().exists() || files.audio().exists()) << "never overwritten";
+            ASSERT_TRUE (files.state.getParentDirectory().createDirectory());
+
+            const auto state = savedState (*format, programName);
+            const auto values = pinned::valuesIn (pinned::ownState (state));
+            ASSERT_EQ (values.size(), 14u);
+            const auto reopened = replay (*format, state);
+            ASSERT_EQ (reopened.values.size(), 14u);
+
+            ASSERT_TRUE (files.state.replaceWithData (state.getData(), state.getSize()));
+            writeValues (files, values);
+            writeAudio (files, reopened.audio);
+        }
+}
