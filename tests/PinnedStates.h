@@ -2,7 +2,9 @@
 
 // Projects saved by earlier builds, kept in tests/pinned/<format>/ (see PinnedStateTest.cpp):
 // the one performance they are played with, and the files' formats. Shared by the host-level
-// test, the unit test and the writer, so the three cannot play different notes.
+// test, the unit test and the writer, so the three cannot play different notes. The IDs and the
+// render loop are spelled out here on purpose, not taken from the code or other tests' helpers:
+// the recorded files depend on them, so a change there must not change them.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +18,7 @@ namespace pinned
     constexpr int blockSize = 480; // not a power of two, as many hosts' is not
     constexpr int numSamples = 14400; // 0.3 s, 30 blocks
 
-    // The fourteen parameter IDs, in the layout's order.
+    // The fourteen parameter IDs, in the layout's order: the keys of every saved project.
     inline const juce::StringArray& parameterIds()
     {
         static const juce::StringArray ids { "bar1", "bar2", "bar3", "bar4", "bar5", "bar6", "bar7", "bar8", "bar9",
