@@ -1,17 +1,37 @@
-# ruv_wire_program (<target> [SHARED_CODE] [HOST] [GTEST | GTEST_MAIN] [OUTPUT_DIR]
-#                   [FORMATS <format>...] [LIBRARIES <library>...])
+# ruv_wire_program (<target> [ENGINE] [SHARED_CODE] [HOST] [GTEST | GTEST_MAIN] [OUTPUT_DIR]
+#                   [FORMATS <format>...] [LIBRARIES <library>...] [LABEL <label>])
 #
-# The wiring every test program and tool repeats, in one place:
+# The wiring every test program, proof and tool shares, in one place:
+#   ENGINE       links the engine library alone: no plug-in, no GUI, no display
 #   SHARED_CODE  links the plug-in's shared-code library with the JUCE include paths and
 #                definitions that library keeps private, and our src/ headers
 #   HOST         links rir_host, JUCE's plug-in hosting code
-#   GTEST        GoogleTest with tests/TestMain.cpp (JUCE's message manager for the whole run);
-#   GTEST_MAIN   GoogleTest with its own main. Both register the tests with ctest.
+#   GTEST        GoogleTest with our main: JUCE assertions fail the test that fires them, and
+#                programs that link the plug-in or the host get JUCE's message manager for the
+#                whole run. GTEST_MAIN: GoogleTest with its own main.
+#   LABEL        registers the program's tests with ctest under this label (a program whose
+#                tests carry different labels calls ruv_discover_tests once per group instead)
 #   OUTPUT_DIR   RUV_TEST_OUTPUT_DIR: the folder's build directory, for files a test writes
 #   FORMATS      RUV_<FORMAT>_BINARY: the built binary of each format (VST3, LV2, Standalone),
 #                built before the program
+#
+# One label a test: the passes in CMakePresets.json select by label (ctest -L), never by name.
+#   engine       the engine library alone, no display needed
+#   long         the engine's long reference comparisons, left out of the instrumented passes
+#   unit         the plug-in's own classes in-process
+#   host         the built bundles through JUCE's hosting code
+#   format       the standalone program, the LV2 metadata, the package and the render tool
+#   concurrency, rtsan, fuzz     the proofs
 function (ruv_wire_program target)
-    cmake_parse_arguments (PARSE_ARGV 1 arg "SHARED_CODE;HOST;GTEST;GTEST_MAIN;OUTPUT_DIR" "LABEL" "FORMATS;LIBRARIES")
+    cmake_parse_arguments (PARSE_ARGV 1 arg "ENGINE;SHARED_CODE;HOST;GTEST;GTEST_MAIN;OUTPUT_DIR" "LABEL" "FORMATS;LIBRARIES")
+
+    # Our headers: the tests' shared support, and src/ for the parameter table every test reads.
+    target_include_directories (${target} PRIVATE
+        ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/src)
+
+    if (arg_ENGINE)
+        target_link_libraries (${target} PRIVATE ruv_engine)
+    endif()
 
     if (arg_SHARED_CODE)
         target_include_directories (${target} PRIVATE
@@ -38,7 +58,11 @@ function (ruv_wire_program target)
     target_link_libraries (${target} PRIVATE ${arg_LIBRARIES})
 
     if (arg_GTEST)
-        target_sources (${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+        if (arg_SHARED_CODE OR arg_HOST)
+            target_sources (${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+        else()
+            target_sources (${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/EngineTestMain.cpp)
+        endif()
         target_link_libraries (${target} PRIVATE GTest::gtest)
     elseif (arg_GTEST_MAIN)
         target_link_libraries (${target} PRIVATE GTest::gtest_main)
@@ -46,23 +70,39 @@ function (ruv_wire_program target)
 
     # JUCE's LV2 host takes the first copy of a plug-in along the LV2 path, which starts at
     # ~/.lv2: tests that host the LV2 bundle get a home of their own, where no other build is.
-    set (properties)
+    set (environment)
     if ("LV2" IN_LIST arg_FORMATS)
         set (home "${CMAKE_CURRENT_BINARY_DIR}/${target}-home")
         file (MAKE_DIRECTORY "${home}")
-        list (APPEND properties ENVIRONMENT "HOME=${home}")
+        set (environment "HOME=${home}")
+    endif()
+    set_property (TARGET ${target} PROPERTY RUV_TEST_ENVIRONMENT "${environment}")
+
+    if (arg_LABEL AND (arg_GTEST OR arg_GTEST_MAIN))
+        ruv_discover_tests (${target} LABEL ${arg_LABEL})
+    endif()
+endfunction()
+
+# ruv_discover_tests (<target> LABEL <label> [FILTER <gtest filter>])
+#
+# Registers a program's tests with ctest under the label given; with FILTER, only the tests the
+# filter selects (a program may be registered more than once, with disjoint filters and labels).
+function (ruv_discover_tests target)
+    cmake_parse_arguments (PARSE_ARGV 1 arg "" "FILTER;LABEL" "")
+
+    set (properties)
+    get_target_property (environment ${target} RUV_TEST_ENVIRONMENT)
+    if (environment)
+        list (APPEND properties ENVIRONMENT "${environment}")
+    endif()
+    list (APPEND properties LABELS ${arg_LABEL})
+    set (filter)
+    if (arg_FILTER)
+        set (filter TEST_FILTER "${arg_FILTER}")
+        string (MAKE_C_IDENTIFIER "${target}_${arg_FILTER}" listName)
+    else()
+        set (listName "${target}_TESTS")
     endif()
 
-    # A label selects a program's tests in ctest (-L), as the Debug pass does for "unit".
-    if (arg_LABEL)
-        list (APPEND properties LABELS ${arg_LABEL})
-    endif()
-
-    if (properties)
-        set (properties PROPERTIES ${properties})
-    endif()
-
-    if (arg_GTEST OR arg_GTEST_MAIN)
-        gtest_discover_tests (${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${properties})
-    endif()
+    gtest_discover_tests (${target} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES ${filter} TEST_LIST ${listName} PROPERTIES ${properties})
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures the shared Release build tree (build/) once; later calls are no-ops.
+# Configures the shared Release build tree (build/, CMakePresets.json's "release") once; later
+# calls are no-ops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+    cmake --preset release
 fi

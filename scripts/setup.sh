@@ -8,7 +8,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     libfreetype-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
     libjack-jackd2-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev
     xvfb xauth
     lilv-utils lv2-dev dpkg-dev file
     # Sanitizer and fuzzing variants of the suite: RealtimeSanitizer links with clang 22,

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The everyday suite: builds the plug-in, the tests and the tools in build/ (Release) and runs
-# them under ctest, including the RealtimeSanitizer session, the concurrency test and a replay
-# of the state fuzzer's seeds. scripts/test.sh runs this first, then the sanitizer variants.
+# every test under ctest, including the RealtimeSanitizer session, the concurrency test and a
+# replay of the state fuzzer's seeds. scripts/test.sh runs this first, then the other variants.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/configure.sh
-cmake --build build --parallel "$(nproc)"
+cmake --build --preset release --parallel "$(nproc)"
 
 # The editor tests open real windows: give them a virtual display.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+    ctest --preset release --parallel "$(nproc)"

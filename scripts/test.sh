@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The whole suite, as CI runs it. First the everyday suite (scripts/test-quick.sh: build/, Release),
-# then the proof variants, each in its own build tree, configured once and building only what
-# it runs:
-#   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer (GCC): unit, host-level, factory
-#                 and concurrency tests
-#   build-tsan/   ThreadSanitizer (GCC): the concurrency test
-#   build-fuzz/   libFuzzer + ASan + UBSan (clang 14): about a minute of state fuzzing
+# then the proof variants, each declared in CMakePresets.json with its own build tree, configured
+# once, building only what it runs and selecting its tests by label:
+#   asan   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer (GCC): engine, unit,
+#                        host-level, factory and concurrency tests
+#   tsan   build-tsan/   ThreadSanitizer (GCC): the concurrency test
+#   fuzz   build-fuzz/   libFuzzer + ASan + UBSan (clang 14): about a minute of state fuzzing
+#   debug  build-debug/  assertions and leak detectors on (scripts/test-debug.sh)
 # Every variant runs even when an earlier one failed; the last line sums up all of them.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,9 +38,16 @@ record() {
 
 banner() { printf '\n==== %s ====\n' "$1"; }
 
-configure_once() {
-    local dir="$1"; shift
-    [ -f "$dir/CMakeCache.txt" ] || "$@" -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DRUV_INSTALL_PLUGIN=OFF
+# Configures a preset's tree once, builds what it runs and runs its tests.
+run_preset() {
+    local preset="$1" display="$2"
+    { [ -f "build-$preset/CMakeCache.txt" ] || cmake --preset "$preset"; } &&
+    cmake --build --preset "$preset" --parallel "$jobs" &&
+    if [ "$display" = display ]; then
+        on_display ctest --preset "$preset" --parallel "$jobs"
+    else
+        ctest --preset "$preset"
+    fi
 }
 
 on_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
@@ -50,44 +58,27 @@ started=$SECONDS
 scripts/test-quick.sh 2>&1 | tee "$logs/release.log"
 record "Release suite (build/)" "$logs/release.log" "$started"
 
-# 2. AddressSanitizer + UBSan over the unit, host-level, factory and concurrency tests. Every
-#    finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two leaks
-#    in the framework's bundled LV2 host library (tests/lsan-suppressions.txt). Left out: the
-#    programs this variant does not build, the packaging and LV2 metadata checks (no code of ours
-#    runs there) and the reference comparisons with fixed block sizes (the random-size ones run).
-asan_skips='_NOT_BUILT$|^lv2[.]|^package[.]|^render[.]|Performances/.*_blocks[0-9]' 
+# 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests.
+#    Every finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two
+#    leaks in the framework's bundled LV2 host library (tests/lsan-suppressions.txt). Left out:
+#    the tests labelled "format" (packaging, LV2 metadata, render tool: no code of ours runs
+#    there that the others do not run) and "long" (the fixed-block-size reference comparisons;
+#    the random-size ones run).
 banner "AddressSanitizer + UBSan (build-asan/)"
 started=$SECONDS
-{
-    configure_once build-asan cmake -DRUV_SANITIZE=address -DRUV_BUILD_TOOLS=OFF &&
-    cmake --build build-asan --parallel "$jobs" --target unit_tests host_tests factory_tests concurrency_tests &&
-    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0" \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        on_display ctest --test-dir build-asan --output-on-failure --parallel "$jobs" \
-            --exclude-regex "$asan_skips"
-} 2>&1 | tee "$logs/asan.log"
+run_preset asan display 2>&1 | tee "$logs/asan.log"
 record "AddressSanitizer + UBSan (build-asan/)" "$logs/asan.log" "$started"
 
 # 3. ThreadSanitizer over the concurrency test: any data race fails it.
 banner "ThreadSanitizer (build-tsan/)"
 started=$SECONDS
-{
-    configure_once build-tsan cmake -DRUV_SANITIZE=thread -DRUV_BUILD_TESTS=OFF &&
-    cmake --build build-tsan --parallel "$jobs" --target concurrency_tests &&
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        on_display ctest --test-dir build-tsan --output-on-failure
-} 2>&1 | tee "$logs/tsan.log"
+run_preset tsan display 2>&1 | tee "$logs/tsan.log"
 record "ThreadSanitizer (build-tsan/)" "$logs/tsan.log" "$started"
 
 # 4. About a minute of state fuzzing from the committed seeds.
 banner "State fuzzer, libFuzzer + ASan + UBSan (build-fuzz/)"
 started=$SECONDS
-{
-    configure_once build-fuzz env CC=clang-14 CXX=clang++-14 cmake -DRUV_SANITIZE=fuzzer -DRUV_BUILD_TESTS=OFF &&
-    cmake --build build-fuzz --parallel "$jobs" --target state_fuzzer &&
-    ctest --test-dir build-fuzz --output-on-failure
-} 2>&1 | tee "$logs/fuzz.log"
+run_preset fuzz none 2>&1 | tee "$logs/fuzz.log"
 record "State fuzzer (build-fuzz/)" "$logs/fuzz.log" "$started"
 
 # 5. The Debug pass (assertions and leak detectors on), where the tree has one.

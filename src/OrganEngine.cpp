@@ -1,23 +1,24 @@
 #include "OrganEngine.h"
 
-#include <cmath>
-
-namespace
+EngineParameters EngineParameters::fromTable (const std::array<std::atomic<float>*, Params::count>& live)
 {
-    constexpr double rampSeconds = 0.02;
+    EngineParameters parameters;
+    for (size_t i = 0; i < Params::numDrawbars; ++i)
+        parameters.voices.bars[i] = live[Params::bar1 + i];
 
-    int rampLengthFor (double sampleRate)
-    {
-        if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
-            return 0;
-
-        return (int) std::floor (rampSeconds * sampleRate);
-    }
+    parameters.voices.perc = live[Params::perc];
+    parameters.voices.vibrato = live[Params::vibrato];
+    parameters.voices.rotary = live[Params::rotary];
+    parameters.drive = live[Params::drive];
+    parameters.volume = live[Params::volume];
+    return parameters;
 }
 
 OrganEngine::OrganEngine (const EngineParameters& engineParameters)
     : parameters (engineParameters),
-      synth (parameters.voices)
+      synth (parameters.voices),
+      overdrive (*parameters.drive),
+      outputGain (*parameters.volume)
 {
 }
 
@@ -29,58 +30,20 @@ void OrganEngine::setKernels (const SimdKernels::Kernels& kernels) noexcept
 
 void OrganEngine::prepare (double sampleRate)
 {
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        synth.getVoice (i)->setCurrentPlaybackSampleRate (sampleRate);
-
-    const int ramp = rampLengthFor (sampleRate);
-    overdrive.prepare (ramp);
-    outputGain.reset (ramp);
+    synth.prepare (sampleRate);
+    overdrive.prepare (sampleRate);
+    outputGain.prepare (sampleRate);
 }
 
 void OrganEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int numOutputChannels)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int numSamples = buffer.getNumSamples();
     buffer.clear();
 
-    // Without a usable rate the voices are silent anyway; the framework asserts on a zero one.
-    synth.takeVoicesRendered();
-    const double rate = synth.getSampleRate();
-    if (rate > 0.0 && std::isfinite (rate))
-        synth.renderNextBlock (buffer, midi, 0, numSamples);
-    const bool voicesSilent = ! synth.takeVoicesRendered();
+    StageBlock block { buffer, numOutputChannels, ! synth.render (buffer, midi) };
+    overdrive.process (block);
+    outputGain.process (block);
 
-    const bool overdriveSilent = overdrive.process (buffer, parameters.drive->load (std::memory_order_relaxed));
-    const bool silent = voicesSilent && overdriveSilent;
-
-    applyOutputVolume (buffer, juce::jmin (numOutputChannels, buffer.getNumChannels()), silent);
-
-    peak = (silent || buffer.getNumChannels() == 0) ? 0.0f : buffer.getMagnitude (0, numSamples);
-}
-
-void OrganEngine::applyOutputVolume (juce::AudioBuffer<float>& buffer, int numChannels, bool silent)
-{
-    outputGain.setTargetValue (juce::Decibels::decibelsToGain (parameters.volume->load (std::memory_order_relaxed)));
-
-    const int numSamples = buffer.getNumSamples();
-
-    if (! outputGain.isSmoothing())
-    {
-        if (! silent)
-            for (int channel = 0; channel < numChannels; ++channel)
-                buffer.applyGain (channel, 0, numSamples, outputGain.getTargetValue());
-        return;
-    }
-
-    // One gain step per sample frame, shared by all channels; the ramp advances through
-    // silence too.
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float gain = outputGain.getNextValue();
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] *= gain;
-    }
+    peak = (block.silent || buffer.getNumChannels() == 0) ? 0.0f : buffer.getMagnitude (0, buffer.getNumSamples());
 }

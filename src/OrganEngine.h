@@ -1,22 +1,28 @@
 #pragma once
 
 #include "OrganSynth.h"
+#include "OutputGainStage.h"
 #include "OverdriveStage.h"
+#include "ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 
-// Live values the engine reads: the voices' twelve, then "drive" and "volume" (decibels).
+// Live values the engine reads: the voices' twelve, then the drive and the volume (decibels).
 struct EngineParameters
 {
     VoiceParameters voices;
     std::atomic<float>* drive = nullptr;
     std::atomic<float>* volume = nullptr;
+
+    // Every row's live value, given in the parameter table's order.
+    static EngineParameters fromTable (const std::array<std::atomic<float>*, Params::count>& live);
 };
 
 // The organ's sound, free of the plug-in wrapper: MIDI in, stereo out. Eight voices with
-// stealing, the overdrive and the smoothed output volume, and the block's peak level.
+// stealing, then the overdrive and the smoothed output volume, and the block's peak level.
 class OrganEngine
 {
 public:
@@ -43,8 +49,6 @@ private:
     EngineParameters parameters; // the voices keep a reference to parameters.voices
     OrganSynth synth;
     OverdriveStage overdrive;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 1.0f };
+    OutputGainStage outputGain;
     float peak = 0.0f;
-
-    void applyOutputVolume (juce::AudioBuffer<float>& buffer, int numChannels, bool silent);
 };

@@ -1,6 +1,6 @@
 #include "OrganSynth.h"
 
-OrganSynth::OrganSynth (VoiceParameters& parameters)
+OrganSynth::OrganSynth (const VoiceParameters& voiceParameters) : parameters (voiceParameters)
 {
     addSound (new OrganSound());
     for (auto& voice : organVoices)
@@ -9,9 +9,29 @@ OrganSynth::OrganSynth (VoiceParameters& parameters)
     setNoteStealingEnabled (true);
 }
 
-bool OrganSynth::takeVoicesRendered() noexcept
+void OrganSynth::prepare (double sampleRate)
 {
-    return std::exchange (voicesRendered, false);
+    setCurrentPlaybackSampleRate (sampleRate);
+    for (auto* voice : organVoices)
+        voice->setCurrentPlaybackSampleRate (sampleRate);
+}
+
+void OrganSynth::setKernels (const SimdKernels::Kernels& kernelsToUse) noexcept
+{
+    kernels = &kernelsToUse;
+    for (auto* voice : organVoices)
+        voice->setKernels (kernelsToUse);
+}
+
+bool OrganSynth::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    voicesRendered = false;
+
+    // Without a usable rate the voices are silent anyway; the framework asserts on a zero one.
+    if (isUsableSampleRate (getSampleRate()))
+        renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+
+    return voicesRendered;
 }
 
 void OrganSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -26,9 +46,10 @@ void OrganSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample
             ++count;
         }
 
-    VoiceSettings settings;
-    if (count == 0 || ! soundingVoices[0]->readSettings (settings))
+    if (count == 0)
         return;
+
+    const auto settings = readVoiceSettings (parameters, getSampleRate());
 
     const int numChannels = buffer.getNumChannels();
     auto* left = numChannels > 0 ? buffer.getWritePointer (0, startSample) : nullptr;

@@ -7,7 +7,25 @@ namespace
     constexpr float silenceThreshold = 0.0001f; // release level below which the voice is free
 }
 
-OrganVoice::OrganVoice (VoiceParameters& parameters) : params (parameters) {}
+bool isUsableSampleRate (double sampleRate) noexcept
+{
+    return sampleRate > 0.0 && std::isfinite (sampleRate);
+}
+
+VoiceSettings readVoiceSettings (const VoiceParameters& parameters, double sampleRate) noexcept
+{
+    VoiceSettings settings;
+    for (size_t k = 0; k < settings.bars.size(); ++k)
+        settings.bars[k] = parameters.bars[k]->load (std::memory_order_relaxed);
+
+    settings.perc = parameters.perc->load (std::memory_order_relaxed);
+    settings.vibrato = parameters.vibrato->load (std::memory_order_relaxed);
+    settings.rotary = parameters.rotary->load (std::memory_order_relaxed);
+    settings.sampleRate = sampleRate;
+    return settings;
+}
+
+OrganVoice::OrganVoice (const VoiceParameters& parameters) : params (parameters) {}
 
 bool OrganVoice::canPlaySound (juce::SynthesiserSound* sound)
 {
@@ -46,19 +64,6 @@ bool OrganVoice::isSounding() const noexcept
     return state.releaseLevel > silenceThreshold;
 }
 
-bool OrganVoice::readSettings (VoiceSettings& settings) const
-{
-    for (size_t k = 0; k < (size_t) numPartials; ++k)
-        settings.bars[k] = params.bars[k]->load (std::memory_order_relaxed);
-
-    settings.perc = params.perc->load (std::memory_order_relaxed);
-    settings.vibrato = params.vibrato->load (std::memory_order_relaxed);
-    settings.rotary = params.rotary->load (std::memory_order_relaxed);
-    settings.sampleRate = getSampleRate();
-
-    return settings.sampleRate > 0.0 && std::isfinite (settings.sampleRate);
-}
-
 void OrganVoice::freeIfSilent()
 {
     if (! isSounding())
@@ -67,16 +72,17 @@ void OrganVoice::freeIfSilent()
 
 void OrganVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    VoiceSettings settings;
-    if (! isSounding() || ! readSettings (settings))
+    if (! isSounding() || ! isUsableSampleRate (getSampleRate()))
         return;
+
+    const auto settings = readVoiceSettings (params, getSampleRate());
 
     const int numChannels = outputBuffer.getNumChannels();
     auto* left = numChannels > 0 ? outputBuffer.getWritePointer (0, startSample) : nullptr;
     auto* right = numChannels > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
 
     VoiceState* self[] { &state };
-    SimdKernels::best().renderVoices (self, 1, settings, left, right, numSamples);
+    kernels->renderVoices (self, 1, settings, left, right, numSamples);
 
     freeIfSilent();
 }

@@ -11,11 +11,17 @@
 // Live parameter values every voice reads, resolved once by the processor.
 struct VoiceParameters
 {
-    std::array<std::atomic<float>*, 9> bars {}; // "bar1" .. "bar9"
+    std::array<std::atomic<float>*, 9> bars {}; // the nine drawbars, 16' to 1'
     std::atomic<float>* perc = nullptr;
     std::atomic<float>* vibrato = nullptr;
     std::atomic<float>* rotary = nullptr;
 };
+
+// Whether a rate can drive the oscillators and envelopes; with any other nothing renders.
+bool isUsableSampleRate (double sampleRate) noexcept;
+
+// The values one render call reads: the parameters once, for every voice it renders.
+VoiceSettings readVoiceSettings (const VoiceParameters& parameters, double sampleRate) noexcept;
 
 // The organ's only sound: it plays every note on every channel.
 class OrganSound : public juce::SynthesiserSound
@@ -38,7 +44,7 @@ public:
     // Partial frequency as a multiple of the note frequency, in drawbar order (16' .. 1').
     static constexpr std::array<double, numPartials> partialRatios { 0.5, 1.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0 };
 
-    explicit OrganVoice (VoiceParameters& parameters);
+    explicit OrganVoice (const VoiceParameters& parameters);
     ~OrganVoice() override = default;
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
@@ -53,9 +59,8 @@ public:
     // Whether the voice has anything left to add; a silent voice costs nothing to render.
     bool isSounding() const noexcept;
 
-    // The parameter values and sample rate a render call uses; false while the voice has no
-    // usable sample rate (then it renders nothing).
-    bool readSettings (VoiceSettings& settings) const;
+    // The kernels the voice renders with when the synthesiser renders it alone.
+    void setKernels (const SimdKernels::Kernels& kernelsToUse) noexcept { kernels = &kernelsToUse; }
 
     // After rendering: a voice whose release has faded out becomes free.
     void freeIfSilent();
@@ -63,6 +68,7 @@ public:
     VoiceState& getState() noexcept { return state; }
 
 private:
-    VoiceParameters& params;
+    const VoiceParameters& params;
+    const SimdKernels::Kernels* kernels = &SimdKernels::best();
     VoiceState state;
 };

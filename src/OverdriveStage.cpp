@@ -1,8 +1,14 @@
 #include "OverdriveStage.h"
 
-void OverdriveStage::prepare (int rampLength)
+void OverdriveStage::prepare (double sampleRate)
 {
-    driveGain.reset (rampLength);
+    driveGain.reset (gainRampLength (sampleRate));
+    memory = {};
+}
+
+void OverdriveStage::reset()
+{
+    driveGain.setCurrentAndTargetValue (driveGain.getTargetValue());
     memory = {};
 }
 
@@ -30,10 +36,11 @@ bool OverdriveStage::restsAtBias (const Overdrive::Memory& slot, const float* sa
     return silent;
 }
 
-bool OverdriveStage::process (juce::AudioBuffer<float>& buffer, float drive)
+void OverdriveStage::process (StageBlock& block)
 {
-    driveGain.setTargetValue (Overdrive::gainFor (drive));
+    driveGain.setTargetValue (Overdrive::gainFor (drive.load (std::memory_order_relaxed)));
 
+    auto& buffer = block.buffer;
     const int numSamples = buffer.getNumSamples();
     bool silent = true;
 
@@ -55,7 +62,7 @@ bool OverdriveStage::process (juce::AudioBuffer<float>& buffer, float drive)
         }
     }
 
-    return silent;
+    block.silent = block.silent && silent;
 }
 
 void OverdriveStage::processRamp (float* samples, int numSamples, Overdrive::Memory& slot)

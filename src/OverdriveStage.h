@@ -2,29 +2,38 @@
 
 #include "Overdrive.h"
 #include "SimdKernels.h"
+#include "StageBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 
 // The overdrive after the voices: a biased, level-compensated tanh with first-order
-// antiderivative anti-aliasing, its input gain ramped over 20 ms when "drive" moves. It owns its
-// ramp, its memory (slot 0: channel 0; slot 1: channels 1 and up) and its compensation cache.
+// antiderivative anti-aliasing, its input gain ramped over 20 ms when the live drive value
+// moves. It owns its ramp, its memory (slot 0: channel 0; slot 1: channels 1 and up) and its
+// compensation cache.
 class OverdriveStage
 {
 public:
+    explicit OverdriveStage (const std::atomic<float>& driveValue) : drive (driveValue) {}
+
     void setKernels (const SimdKernels::Kernels& kernelsToUse) noexcept { kernels = &kernelsToUse; }
 
-    // Sets the ramp length, jumps the gain to its target and clears the memory.
-    void prepare (int rampLength);
+    // Sets the ramp length for the rate, jumps the gain to its target and clears the memory.
+    void prepare (double sampleRate);
 
-    // Processes every channel in place. The gain advances once per sample of each channel,
-    // channel after channel. Returns true when the whole block was and stays silent.
-    bool process (juce::AudioBuffer<float>& buffer, float drive);
+    // Ends a ramp in progress at its target and clears the memory.
+    void reset();
+
+    // Processes every channel of the buffer in place. The gain advances once per sample of each
+    // channel, channel after channel. The block stays silent only where the stage rests.
+    void process (StageBlock& block);
 
 private:
     static constexpr int chunkLength = 64;
 
+    const std::atomic<float>& drive;
     const SimdKernels::Kernels* kernels = &SimdKernels::best();
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveGain { 1.0f };
     std::array<Overdrive::Memory, 2> memory {};

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The instrument's fourteen parameters. Their ID strings are part of every saved project
-// (hosts key automation on a hash of them), so they must never change.
+// The host's view of the parameter table: one float parameter per row.
 namespace Params
 {
     juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // A value in its parameter's own range as the host and the editor show it.
+    juce::String toText (Unit unit, float value);
 }

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "ParameterTable.h"
 #include "Presets.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
@@ -15,15 +16,16 @@ namespace
     constexpr int gapUnderHeader = 6;
     constexpr int repaintIntervalMs = 66;
 
+    // One captioned knob per parameter, in the parameter table's order.
     const std::vector<OrganEditor::Cell>& controlTable()
     {
-        static const std::vector<OrganEditor::Cell> table {
-            { "bar1", "16'", false },     { "bar2", "5.1/3'", false }, { "bar3", "8'", false },
-            { "bar4", "4'", false },      { "bar5", "2.2/3'", false }, { "bar6", "2'", false },
-            { "bar7", "1.3/5'", false },  { "bar8", "1.1/3'", false }, { "bar9", "1'", false },
-            { "perc", "PERC", false },    { "vibrato", "VIB", false }, { "rotary", "ROTARY", false },
-            { "drive", "DRIVE", false },  { "volume", "VOLUME", false },
-        };
+        static const std::vector<OrganEditor::Cell> table = []
+        {
+            std::vector<OrganEditor::Cell> cells;
+            for (const auto& spec : Params::table)
+                cells.push_back ({ spec.id, spec.caption, false });
+            return cells;
+        }();
         return table;
     }
 }

@@ -22,16 +22,11 @@ OrganProcessor::OrganProcessor()
 // The live values the engine reads, resolved once here, never by name while processing.
 EngineParameters OrganProcessor::engineParameters() const
 {
-    EngineParameters parameters;
-    for (size_t i = 0; i < parameters.voices.bars.size(); ++i)
-        parameters.voices.bars[i] = apvts.getRawParameterValue ("bar" + juce::String ((int) i + 1));
+    std::array<std::atomic<float>*, Params::count> live {};
+    for (size_t i = 0; i < Params::count; ++i)
+        live[i] = apvts.getRawParameterValue (Params::table[i].id);
 
-    parameters.voices.perc = apvts.getRawParameterValue ("perc");
-    parameters.voices.vibrato = apvts.getRawParameterValue ("vibrato");
-    parameters.voices.rotary = apvts.getRawParameterValue ("rotary");
-    parameters.drive = apvts.getRawParameterValue ("drive");
-    parameters.volume = apvts.getRawParameterValue ("volume");
-    return parameters;
+    return EngineParameters::fromTable (live);
 }
 
 OrganProcessor::~OrganProcessor() = default;

@@ -1,4 +1,5 @@
 #include "MessageLoop.h"
+#include "ParameterTable.h"
 #include "PluginEditor.h"
 #include "Presets.h"
 #include "TestHelpers.h"
@@ -171,10 +172,8 @@ TEST (OrganEditor, ChoosingAPresetLoadsItAndKnobsFollowEveryProgramChange)
     EXPECT_EQ (parts.presetBox->getSelectedId(), 2);
 
     const auto values = test::parameterValues (processor.apvts);
-    const char* ids[] = { "bar1", "bar2", "bar3", "bar4", "bar5", "bar6", "bar7", "bar8", "bar9",
-                          "perc", "vibrato", "rotary", "drive", "volume" };
-    for (size_t i = 0; i < 14; ++i)
-        EXPECT_NEAR (parts.slider (i).getValue(), values.at (ids[i]), 1e-6) << ids[i];
+    for (size_t i = 0; i < Params::count; ++i)
+        EXPECT_NEAR (parts.slider (i).getValue(), values.at (Params::table[i].id), 1e-6) << Params::table[i].id;
 }
 
 TEST (OrganEditor, KnobsShowTheParameterTextsAndCarryTheLookAndFeelColours)

@@ -16,14 +16,6 @@ namespace
 {
     constexpr double tolerance = 1e-6;
 
-    // Parameter IDs in reference::Parameters order, to apply the factory presets.
-    int indexOf (const juce::String& id)
-    {
-        static const juce::StringArray ids { "bar1", "bar2", "bar3", "bar4", "bar5", "bar6", "bar7", "bar8", "bar9",
-                                             "perc", "vibrato", "rotary", "drive", "volume" };
-        return ids.indexOf (id);
-    }
-
     // A scripted performance: MIDI events and parameter changes at absolute sample positions.
     class Performance
     {
@@ -91,7 +83,7 @@ namespace
                     const auto& preset = Presets::getFactoryPresets()[(size_t) ((position / programEvery) % 4)];
                     changes.push_back ({ at, [&preset] (auto& live) {
                                              for (const auto& [id, value] : preset.values)
-                                                 live.set (indexOf (id), value); } });
+                                                 live.set ((int) Params::indexOf (id.toRawUTF8()), value); } });
                 }
             }
         }
@@ -188,16 +180,27 @@ namespace
                + "_notes" + std::to_string (c.lowestNote) + "to" + std::to_string (c.highestNote);
     }
 
-    std::vector<Case> cases()
+    // Fixed block sizes, then random ones (1 to 2048 samples); the random sizes alone cover
+    // every edge that the fixed ones do, in a fraction of the time.
+    std::vector<Case> fixedBlockCases()
     {
         std::vector<Case> table;
         for (const double rate : { 44100.0, 48000.0, 96000.0 })
-            for (const int block : { 1, 7, 64, 512, 4096, 0 })
+            for (const int block : { 1, 7, 64, 512, 4096 })
                 table.push_back ({ rate, block, 20.0, 24, 108 });
+
+        table.push_back ({ 48000.0, 64, 5.0, 0, 127 });
+        return table;
+    }
+
+    std::vector<Case> randomBlockCases()
+    {
+        std::vector<Case> table;
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            table.push_back ({ rate, 0, 20.0, 24, 108 });
 
         // The highest notes, whose top partials advance a cycle or more per sample at 44.1 kHz.
         table.push_back ({ 44100.0, 0, 20.0, 100, 127 });
-        table.push_back ({ 48000.0, 64, 5.0, 0, 127 });
         return table;
     }
 
@@ -219,7 +222,8 @@ TEST_P (EngineAgainstReference, EveryKernelMatchesTheReferenceWithinOneMillionth
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Performances, EngineAgainstReference, testing::ValuesIn (cases()), describe);
+INSTANTIATE_TEST_SUITE_P (FixedBlocks, EngineAgainstReference, testing::ValuesIn (fixedBlockCases()), describe);
+INSTANTIATE_TEST_SUITE_P (RandomBlocks, EngineAgainstReference, testing::ValuesIn (randomBlockCases()), describe);
 
 // The comparison must be able to fail: a changed parameter between the two renders shows.
 TEST (EngineAgainstReference, ADifferenceInTheSoundIsSeen)

@@ -1,6 +1,7 @@
 // The hosted bundle against the straightforward reference organ: through the VST3 boundary, with
 // notes, stealing, the sustain pedal, program changes and host automation, the plug-in's output
 // stays within 1e-6 of the reference's.
+#include "ParameterTable.h"
 #include "PluginHost.h"
 #include "reference/ReferenceOrgan.h"
 
@@ -27,8 +28,6 @@ namespace
 
         void copyValuesFrom (juce::AudioPluginInstance& plugin)
         {
-            static const juce::StringArray ids { "bar1", "bar2", "bar3", "bar4", "bar5", "bar6", "bar7", "bar8", "bar9",
-                                                 "perc", "vibrato", "rotary", "drive", "volume" };
             // The host wraps the plug-in's own state (its component state) in XML, in base64.
             juce::MemoryBlock hostState, state;
             plugin.getStateInformation (hostState);
@@ -40,15 +39,15 @@ namespace
 
             int copied = 0;
             for (const auto& child : tree)
-                if (const int index = ids.indexOf (child["id"].toString()); index >= 0)
+                if (const auto index = Params::indexOf (child["id"].toString().toRawUTF8()); index < Params::count)
                 {
-                    values[(size_t) index] = (float) (double) child["value"];
+                    values[index] = (float) (double) child["value"];
                     ++copied;
                 }
-            ASSERT_EQ (copied, 14);
+            ASSERT_EQ (copied, (int) Params::count);
         }
 
-        std::array<std::atomic<float>, 14> values {};
+        std::array<std::atomic<float>, Params::count> values {};
         reference::Parameters parameters;
     };
 

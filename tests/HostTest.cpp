@@ -1,22 +1,29 @@
 // Loads the built VST3 and LV2 bundles through JUCE's hosting code and checks what a DAW sees:
 // every behaviour is checked in both formats, and the two formats against each other.
 #include "AllocationCounter.h"
+#include "ParameterTable.h"
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    // The fourteen parameters. A VST3 host sees values normalised through the parameter's skew;
-    // an LV2 host sees them linear in the range (-60..6 dB for the volume).
+    // The fourteen parameters as a host should see them, from the parameter table. A VST3 host
+    // sees values normalised through the parameter's skew; an LV2 host sees them linear in the
+    // range (-60..6 dB for the volume).
     struct HostParameter { const char* id; const char* name; float defaultValue; float linearDefault; };
-    constexpr HostParameter hostParameters[] = {
-        { "bar1", "16'", 0.9f, 0.9f },    { "bar2", "5 1/3'", 0.0f, 0.0f }, { "bar3", "8'", 0.9f, 0.9f },
-        { "bar4", "4'", 0.7f, 0.7f },     { "bar5", "2 2/3'", 0.0f, 0.0f }, { "bar6", "2'", 0.4f, 0.4f },
-        { "bar7", "1 3/5'", 0.0f, 0.0f }, { "bar8", "1 1/3'", 0.0f, 0.0f }, { "bar9", "1'", 0.2f, 0.2f },
-        { "perc", "Percussion", 0.3f, 0.3f }, { "vibrato", "Vibrato", 0.2f, 0.2f }, { "rotary", "Rotary", 0.4f, 0.4f },
-        { "drive", "Drive", 0.25f, 0.25f },   { "volume", "Volume", 0.49953f, 50.0f / 66.0f },
-    };
+
+    const std::vector<HostParameter> hostParameters = []
+    {
+        std::vector<HostParameter> result;
+        for (const auto& spec : Params::table)
+        {
+            const juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.step, spec.skew);
+            result.push_back ({ spec.id, spec.name, range.convertTo0to1 (spec.defaultValue),
+                                (spec.defaultValue - spec.minimum) / (spec.maximum - spec.minimum) });
+        }
+        return result;
+    }();
 
     // The numeric id a VST3 host stores for a parameter ID string.
     juce::String vst3IdOf (const char* id)
@@ -207,7 +214,7 @@ TEST_P (HostedPlugin, ShowsParameterValuesAsPercentAndDecibelTexts)
         { 13, 0.0f, "-60.0 dB" }, { 13, 1.0f, "6.0 dB" }, { 13, 0.49953f, "-10.0 dB" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (parameters[(size_t) c.index]->getText (c.normalised, 100), c.text) << hostParameters[c.index].id;
+        EXPECT_EQ (parameters[(size_t) c.index]->getText (c.normalised, 100), c.text) << hostParameters[(size_t) c.index].id;
 }
 
 TEST_P (HostedPlugin, OffersTheFourFactoryProgramsByName)
@@ -247,7 +254,7 @@ TEST_P (HostedPlugin, StateRoundTripsIntoASecondInstance)
     for (size_t i = 0; i < 14; ++i)
         EXPECT_NEAR (restored[i]->getValue(), parameters[i]->getValue(), 1e-4f) << hostParameters[i].id;
     for (const auto& [index, value] : edits)
-        EXPECT_NEAR (restored[(size_t) index]->getValue(), value, 1e-4f) << hostParameters[index].id;
+        EXPECT_NEAR (restored[(size_t) index]->getValue(), value, 1e-4f) << hostParameters[(size_t) index].id;
 }
 
 TEST_P (HostedPlugin, ProcessesSilentBlocksAsSilence)

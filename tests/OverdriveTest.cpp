@@ -1,5 +1,6 @@
+#include "AudioChecks.h"
 #include "OverdriveStage.h"
-#include "TestHelpers.h"
+#include "reference/LiveParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,19 @@ namespace
     // The stage at a steady drive, one sample at a time.
     struct Stage
     {
-        explicit Stage (float driveValue) : drive (driveValue) { overdrive.prepare (0); }
+        explicit Stage (float driveValue) : drive (driveValue) { overdrive.prepare (0.0); }
 
         float operator() (float x)
         {
             sample.setSample (0, 0, x);
-            overdrive.process (sample, drive);
+            StageBlock block { sample, 1, false };
+            overdrive.process (block);
             return sample.getSample (0, 0);
         }
 
-        float drive;
+        std::atomic<float> drive;
         float gain = Overdrive::gainFor (drive);
-        OverdriveStage overdrive;
+        OverdriveStage overdrive { drive };
         juce::AudioBuffer<float> sample { 1, 1 };
     };
 
@@ -138,24 +140,25 @@ TEST (Overdrive, ChannelsAfterTheFirstTwoShareTheSecondMemory)
 {
     // Silence through three channels: a fresh memory makes its first sample non-zero, so only
     // channels 0 and 1 show one; channel 2 continues where channel 1 left off.
-    OrganProcessor processor;
-    processor.prepareToPlay (48000.0, 64);
+    reference::LiveParameters live;
+    OrganEngine engine (live.forEngine());
+    engine.prepare (48000.0);
 
     juce::AudioBuffer<float> buffer (3, 64);
     juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
+    engine.process (buffer, midi, 2);
 
     EXPECT_NE (buffer.getSample (0, 0), 0.0f);
     EXPECT_NE (buffer.getSample (1, 0), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (2, 0, 64), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (0, 1, 63), 0.0f);
 
-    processor.processBlock (buffer, midi);
+    engine.process (buffer, midi, 2);
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 
-    // prepareToPlay clears the memory again.
-    processor.prepareToPlay (48000.0, 64);
-    processor.processBlock (buffer, midi);
+    // prepare clears the memory again.
+    engine.prepare (48000.0);
+    engine.process (buffer, midi, 2);
     EXPECT_NE (buffer.getSample (0, 0), 0.0f);
 }
 
@@ -168,9 +171,10 @@ TEST (Overdrive, ExtremeInputsGiveFiniteOutputWithinTheLimitsOnEveryKernel)
     for (const auto* kernels : SimdKernels::available())
         for (const float drive : { 0.0f, 1.0f })
         {
-            OverdriveStage stage;
+            const std::atomic<float> driveValue { drive };
+            OverdriveStage stage (driveValue);
             stage.setKernels (*kernels);
-            stage.prepare (0);
+            stage.prepare (0.0);
 
             const double compensation = 1.0 / std::tanh ((double) Overdrive::gainFor (drive));
             const double highest = (1.0 - tanhOfBias) * compensation + 1e-5;
@@ -186,7 +190,8 @@ TEST (Overdrive, ExtremeInputsGiveFiniteOutputWithinTheLimitsOnEveryKernel)
                         for (int ch = 0; ch < 2; ++ch)
                             buffer.setSample (ch, i, inputs[start + (size_t) i]);
 
-                    stage.process (buffer, drive);
+                    StageBlock block { buffer, 2, false };
+                    stage.process (block);
 
                     for (int ch = 0; ch < 2; ++ch)
                         for (int i = 0; i < blockSize; ++i)

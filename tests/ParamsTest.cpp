@@ -11,6 +11,9 @@ namespace
         float minimum, maximum, interval, skew, defaultValue;
     };
 
+    // The contract with saved projects and hosts' automation, written out as literals on purpose
+    // (not read from the parameter table): renaming an ID, or moving a range or a default, must
+    // fail here.
     constexpr ExpectedParameter expectedLayout[] = {
         { "bar1", "16'",        0.0f,  1.0f, 0.001f, 1.0f, 0.9f },
         { "bar2", "5 1/3'",     0.0f,  1.0f, 0.001f, 1.0f, 0.0f },

@@ -1,3 +1,4 @@
+#include "ParameterTable.h"
 #include "Presets.h"
 #include "TestHelpers.h"
 
@@ -10,36 +11,53 @@ using test::parameterValues;
 using test::saveState;
 using test::setParameter;
 
-TEST (FactoryPresets, FourNamedPresetsThatStartWithTheNineDrawbarsAndStayInRange)
+TEST (FactoryPresets, FourNamedPresetsEachSettingEveryDrawbarWithinRangeAndNeverTheVolume)
 {
     const auto& presets = Presets::getFactoryPresets();
     EXPECT_EQ (&presets, &Presets::getFactoryPresets());
 
-    const std::pair<const char*, size_t> expected[] = {
-        { "Full Gospel", 12 }, { "Jazz Trio", 11 }, { "Rock 888", 11 }, { "Flute Stop", 11 }
-    };
-    ASSERT_EQ (presets.size(), std::size (expected));
+    const char* names[] { "Full Gospel", "Jazz Trio", "Rock 888", "Flute Stop" };
+    ASSERT_EQ (presets.size(), std::size (names));
 
-    OrganProcessor processor;
+    std::set<std::vector<std::pair<juce::String, float>>> distinct;
     for (size_t i = 0; i < presets.size(); ++i)
     {
         const auto& preset = presets[i];
         SCOPED_TRACE (preset.name);
-        EXPECT_EQ (preset.name, expected[i].first);
-        ASSERT_EQ (preset.values.size(), expected[i].second);
+        EXPECT_EQ (preset.name, names[i]);
+        distinct.insert (preset.values);
 
-        for (size_t k = 0; k < 9; ++k)
-            EXPECT_EQ (preset.values[k].first, "bar" + juce::String ((int) k + 1));
-
+        // Each ID once and naming a parameter, each value in its range.
+        OrganProcessor processor;
+        std::set<juce::String> ids;
         for (const auto& [id, value] : preset.values)
         {
-            EXPECT_NE (id, "volume");
+            EXPECT_TRUE (ids.insert (id).second) << id << " listed twice";
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.apvts.getParameter (id));
             ASSERT_NE (parameter, nullptr) << id;
             EXPECT_GE (value, parameter->getNormalisableRange().start) << id;
             EXPECT_LE (value, parameter->getNormalisableRange().end) << id;
         }
+
+        // Loaded over a sound with every drawbar at 0.123 (no preset's value), it leaves no
+        // drawbar behind, and the listener's volume stays where it was.
+        for (size_t k = 0; k < Params::numDrawbars; ++k)
+            setParameter (processor.apvts, Params::table[Params::bar1 + k].id, 0.123f);
+        setParameter (processor.apvts, Params::idOf (Params::volume), -23.0f);
+        auto before = parameterValues (processor.apvts);
+
+        processor.setCurrentProgram ((int) i);
+
+        auto after = parameterValues (processor.apvts);
+        for (size_t k = 0; k < Params::numDrawbars; ++k)
+        {
+            const juce::String id = Params::table[Params::bar1 + k].id;
+            EXPECT_NE (after[id], before[id]) << id << " left as it was";
+        }
+        EXPECT_EQ (after[Params::idOf (Params::volume)], before[Params::idOf (Params::volume)]);
     }
+
+    EXPECT_EQ (distinct.size(), presets.size()); // four different sounds
 }
 
 TEST (Programs, ReportFourFactoryNamesAndIgnoreOutOfRangeIndices)

@@ -29,6 +29,7 @@ namespace
         }
         void pitchWheelMoved (int) override {}
         void controllerMoved (int, int) override {}
+        using juce::SynthesiserVoice::renderNextBlock;
         void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     };
 

@@ -51,29 +51,39 @@ namespace
     const Range ranges[] { { 1.2f * pi, 2.8f * pi }, { -0.75f * pi, 0.75f * pi } };
 }
 
-TEST (UiKitLookAndFeel, SetsTheThemeColourIds)
+TEST (UiKitLookAndFeel, EveryTextItColoursReadsOnTheSurfaceItIsDrawnOn)
 {
-    struct Case { int id; juce::uint32 argb; };
-    static const Case cases[] {
-        { juce::ResizableWindow::backgroundColourId,            0xFF0C0C0E },
-        { juce::Slider::textBoxTextColourId,                    0xFFECEAE6 },
-        { juce::Slider::textBoxOutlineColourId,                 0x00000000 },
-        { juce::Label::textColourId,                            0xFFECEAE6 },
-        { juce::ComboBox::backgroundColourId,                   0xFF0C0C0E },
-        { juce::ComboBox::textColourId,                         0xFFECEAE6 },
-        { juce::ComboBox::outlineColourId,                      0xFF34343B },
-        { juce::ComboBox::arrowColourId,                        0xFFE8B24C },
-        { juce::PopupMenu::backgroundColourId,                  0xFF141417 },
-        { juce::PopupMenu::highlightedBackgroundColourId,       0x40E8B24C },
-        { juce::TextButton::buttonColourId,                     0xFF141417 },
-        { juce::TextButton::buttonOnColourId,                   0xFFE8B24C },
-        { juce::TextButton::textColourOffId,                    0xFFA6988A },
-        { juce::TextButton::textColourOnId,                     0xFF0C0C0E },
-    };
-
+    // The pairs a control paints together, judged by contrast (7 for values and menu text, 4.5
+    // for a button's smaller text, 3 for marks) rather than by restating the colour table.
     rir::ui::RirLookAndFeel lookAndFeel;
+    const auto colour = [&] (int id) { return lookAndFeel.findColour (id); };
+    const auto window = colour (juce::ResizableWindow::backgroundColourId);
+
+    struct Case { const char* what; int foreground, surface; double atLeast; };
+    const Case cases[] {
+        { "combo box text",          juce::ComboBox::textColourId,         juce::ComboBox::backgroundColourId,   7.0 },
+        { "combo box arrow",         juce::ComboBox::arrowColourId,        juce::ComboBox::backgroundColourId,   3.0 },
+        { "button text when off",    juce::TextButton::textColourOffId,    juce::TextButton::buttonColourId,     4.5 },
+        { "button text when on",     juce::TextButton::textColourOnId,     juce::TextButton::buttonOnColourId,   7.0 },
+        { "on differs from off",     juce::TextButton::buttonOnColourId,   juce::TextButton::buttonColourId,     3.0 },
+    };
     for (const auto& c : cases)
-        EXPECT_EQ (lookAndFeel.findColour (c.id).getARGB(), c.argb) << std::hex << c.id;
+        EXPECT_GE (uitest::contrastRatio (colour (c.foreground), colour (c.surface)), c.atLeast) << c.what;
+
+    // Texts drawn straight on the window: a knob's value, a label.
+    for (const int id : { (int) juce::Slider::textBoxTextColourId, (int) juce::Label::textColourId })
+        EXPECT_GE (uitest::contrastRatio (colour (id), window), 7.0) << std::hex << id;
+
+    // Outlines: a combo box has a visible one, a knob's value text none at all.
+    EXPECT_GE (uitest::contrastRatio (colour (juce::ComboBox::outlineColourId), colour (juce::ComboBox::backgroundColourId)), 1.3);
+    EXPECT_TRUE (colour (juce::Slider::textBoxOutlineColourId).isTransparent());
+
+    // The highlighted menu item is a tint of the accent over the menu, not a solid block.
+    const auto highlight = colour (juce::PopupMenu::highlightedBackgroundColourId);
+    EXPECT_LT (highlight.getFloatAlpha(), 0.5f);
+    EXPECT_GT (highlight.getFloatAlpha(), 0.1f);
+    EXPECT_EQ (highlight.withAlpha (1.0f), colour (juce::ComboBox::arrowColourId));
+    EXPECT_TRUE (colour (juce::PopupMenu::backgroundColourId).isOpaque());
 }
 
 TEST (UiKitLookAndFeel, LeavesOtherColourIdsAtTheDarkScheme)

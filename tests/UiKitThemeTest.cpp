@@ -1,3 +1,4 @@
+#include "UiKitTestHelpers.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -8,62 +9,79 @@
 namespace
 {
     using rir::ui::Theme;
-
-    struct ColourField { const char* name; juce::Colour Theme::* field; juce::uint32 argb; };
-    struct SizeField   { const char* name; float Theme::* field; float value; };
-
-    const std::vector<ColourField>& colourFields()
-    {
-        static const std::vector<ColourField> fields {
-            { "background",   &Theme::background,   0xFF0C0C0E }, { "panel",      &Theme::panel,      0xFF141417 },
-            { "knob",         &Theme::knob,         0xFF1A1A1E }, { "track",      &Theme::track,      0xFF26262B },
-            { "outline",      &Theme::outline,      0xFF34343B }, { "accent",     &Theme::accent,     0xFFE8B24C },
-            { "accentBright", &Theme::accentBright, 0xFFF3D38A }, { "accentDim",  &Theme::accentDim,  0xFFC9922F },
-            { "brick",        &Theme::brick,        0xFF8A2F1C }, { "teal",       &Theme::teal,       0xFF37B9A8 },
-            { "tealBright",   &Theme::tealBright,   0xFF7FE6D6 }, { "text",       &Theme::text,       0xFFECEAE6 },
-            { "textDim",      &Theme::textDim,      0xFFA6988A }, { "textMuted",  &Theme::textMuted,  0xFF6F6357 },
-            { "red",          &Theme::red,          0xFFFF5C4D }, { "green",      &Theme::green,      0xFF8FCB6E },
-        };
-        return fields;
-    }
-
-    const std::vector<SizeField>& sizeFields()
-    {
-        static const std::vector<SizeField> fields {
-            { "metricA", &Theme::metricA, 12.0f }, { "knobArcRatio", &Theme::knobArcRatio, 0.16f },
-            { "metricB", &Theme::metricB, 6.0f },  { "sizeXL", &Theme::sizeXL, 22.0f },
-            { "sizeL",   &Theme::sizeL,   15.0f }, { "sizeM",  &Theme::sizeM,  12.0f },
-            { "sizeS",   &Theme::sizeS,   11.0f }, { "sizeXS", &Theme::sizeXS, 10.0f },
-        };
-        return fields;
-    }
-
-    void expectObsidian (const Theme& theme)
-    {
-        for (const auto& f : colourFields())
-            EXPECT_EQ ((theme.*f.field).getARGB(), f.argb) << f.name;
-        for (const auto& f : sizeFields())
-            EXPECT_FLOAT_EQ (theme.*f.field, f.value) << f.name;
-    }
+    using uitest::contrastRatio;
+    using uitest::luminance;
 }
 
-TEST (UiKitTheme, ObsidianHoldsTheDarkPaletteAndSizes)
+// What the palette is for, rather than its numbers (the editor's pixel tests pin those): the
+// greys step up from the window to the outlines, the ambers are one hue, and every text colour
+// reads on every surface it is drawn on.
+TEST (UiKitTheme, GreysRiseInBrightnessFromTheWindowToTheOutlines)
 {
-    expectObsidian (rir::ui::obsidianTheme());
+    const auto theme = rir::ui::obsidianTheme();
+    const juce::Colour greys[] { theme.background, theme.panel, theme.knob, theme.track, theme.outline };
+
+    for (size_t i = 0; i < std::size (greys); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_TRUE (greys[i].isOpaque());
+        EXPECT_LT (greys[i].getSaturation(), 0.2f); // neutral, at most a cool tint
+        if (i > 0)
+            EXPECT_GT (luminance (greys[i]), luminance (greys[i - 1]));
+    }
 }
 
-TEST (UiKitTheme, RecordIsSixteenColoursThenEightSizes)
+TEST (UiKitTheme, AmbersAreOneHueAtThreeBrightnesses)
+{
+    const auto theme = rir::ui::obsidianTheme();
+
+    EXPECT_LT (luminance (theme.accentDim), luminance (theme.accent));
+    EXPECT_LT (luminance (theme.accent), luminance (theme.accentBright));
+    for (const auto& shade : { theme.accentDim, theme.accentBright })
+        EXPECT_NEAR (shade.getHue(), theme.accent.getHue(), 5.0f / 360.0f); // within 5 degrees
+}
+
+TEST (UiKitTheme, TextsAndMarksReadOnEverySurfaceTheyAreDrawnOn)
+{
+    // Contrast ratios as the web's accessibility guidelines define them: 7 for body text, 4.5
+    // for small captions, 3 for large or incidental text and for marks that carry meaning.
+    const auto theme = rir::ui::obsidianTheme();
+    struct Case { const char* what; juce::Colour foreground, surface; double atLeast; };
+    const Case cases[] {
+        { "title and values on the window", theme.text,      theme.background, 7.0 },
+        { "values on a panel",              theme.text,      theme.panel,      7.0 },
+        { "captions on the window",         theme.textDim,   theme.background, 4.5 },
+        { "captions on a panel",            theme.textDim,   theme.panel,      4.5 },
+        { "subtitle and meter caption",     theme.textMuted, theme.background, 3.0 },
+        { "value arcs on the knob track",   theme.accent,    theme.track,      3.0 },
+        { "meter fill in its well",         theme.teal,      theme.track,      3.0 },
+        { "meter overload in its well",     theme.red,       theme.track,      3.0 },
+        { "text on a button that is on",    theme.background, theme.accent,    7.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_GE (contrastRatio (c.foreground, c.surface), c.atLeast) << c.what;
+}
+
+TEST (UiKitTheme, TextSizesStepDownFromTitleToSmallest)
+{
+    const auto theme = rir::ui::obsidianTheme();
+    const float sizes[] { theme.sizeXL, theme.sizeL, theme.sizeM, theme.sizeS, theme.sizeXS };
+
+    for (size_t i = 1; i < std::size (sizes); ++i)
+        EXPECT_LT (sizes[i], sizes[i - 1]) << i;
+    EXPECT_GE (theme.sizeXS, 10.0f); // the smallest text stays legible
+    EXPECT_GT (theme.knobArcRatio, 0.0f);
+    EXPECT_LT (theme.knobArcRatio, 0.5f); // an arc thinner than the knob's radius
+}
+
+TEST (UiKitTheme, ATrivialRecordThatCopiesByValue)
 {
     static_assert (std::is_trivially_copyable_v<Theme>);
-    EXPECT_EQ (sizeof (Theme), 16 * sizeof (juce::Colour) + 8 * sizeof (float));
 
-    // Field order: the last colour sits just before the first size.
-    const Theme theme {};
-    const auto* base = reinterpret_cast<const char*> (&theme);
-    EXPECT_EQ (reinterpret_cast<const char*> (&theme.green) - base, (std::ptrdiff_t) (15 * sizeof (juce::Colour)));
-    EXPECT_EQ (reinterpret_cast<const char*> (&theme.metricA) - base, (std::ptrdiff_t) (16 * sizeof (juce::Colour)));
-    EXPECT_EQ (reinterpret_cast<const char*> (&theme.sizeXS) - base,
-               (std::ptrdiff_t) (16 * sizeof (juce::Colour) + 7 * sizeof (float)));
+    auto copy = rir::ui::obsidianTheme();
+    copy.accent = juce::Colours::white;
+    EXPECT_NE (rir::ui::obsidianTheme().accent, copy.accent);
 }
 
 TEST (UiKitTheme, CallsOfObsidianAreEqual)
@@ -77,7 +95,9 @@ TEST (UiKitTheme, MutableThemeIsOneInstanceWithObsidianValues)
 {
     auto* first = &rir::ui::mutableTheme();
     EXPECT_EQ (first, &rir::ui::mutableTheme());
-    expectObsidian (*first);
+
+    const auto obsidian = rir::ui::obsidianTheme();
+    EXPECT_EQ (std::memcmp (first, &obsidian, sizeof (Theme)), 0);
 }
 
 TEST (UiKitTheme, DerivedColoursOfTheKnobAndGlow)

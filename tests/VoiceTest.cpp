@@ -1,5 +1,5 @@
 #include "OrganVoice.h"
-#include "TestHelpers.h"
+#include "AudioChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrganEngine.h"
+#include "ParameterTable.h"
 #include "ReferenceOrgan.h"
 
 #include <array>
@@ -8,37 +9,29 @@
 
 namespace reference
 {
-    // The fourteen live values, owned here and read by an engine and the reference alike,
-    // indexed as reference::Parameters orders them.
+    // The fourteen live values, owned here and read by an engine and the reference alike, in the
+    // parameter table's order (which reference::Parameters follows too).
     struct LiveParameters
     {
-        static constexpr int count = 14;
-        static constexpr int drive = 12, volume = 13;
+        static constexpr int count = (int) Params::count;
+        static constexpr int drive = (int) Params::drive, volume = (int) Params::volume;
 
         std::array<std::atomic<float>, count> values;
 
         LiveParameters()
         {
-            // The instrument's defaults.
-            constexpr float defaults[count] { 0.9f, 0.0f, 0.9f, 0.7f, 0.0f, 0.4f, 0.0f, 0.0f, 0.2f,
-                                              0.3f, 0.2f, 0.4f, 0.25f, -10.0f };
-            for (int i = 0; i < count; ++i)
-                values[(size_t) i] = defaults[i];
+            for (size_t i = 0; i < (size_t) count; ++i)
+                values[i] = Params::table[i].defaultValue;
         }
 
         void set (int index, float value) { values[(size_t) index].store (value); }
 
         EngineParameters forEngine()
         {
-            EngineParameters p;
-            for (size_t k = 0; k < p.voices.bars.size(); ++k)
-                p.voices.bars[k] = &values[k];
-            p.voices.perc = &values[9];
-            p.voices.vibrato = &values[10];
-            p.voices.rotary = &values[11];
-            p.drive = &values[(size_t) drive];
-            p.volume = &values[(size_t) volume];
-            return p;
+            std::array<std::atomic<float>*, Params::count> live {};
+            for (size_t i = 0; i < (size_t) count; ++i)
+                live[i] = &values[i];
+            return EngineParameters::fromTable (live);
         }
 
         Parameters forReference()

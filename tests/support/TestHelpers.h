@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AudioChecks.h"
 #include "PluginProcessor.h"
 
-#include <cmath>
 #include <map>
 
 namespace test
@@ -21,16 +21,6 @@ namespace test
     {
         auto* parameter = apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    // Whether every sample of every channel is a finite number.
-    inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (ch, i)))
-                    return false;
-        return true;
     }
 
     inline juce::MemoryBlock saveState (juce::AudioProcessor& processor)

@@ -8,6 +8,24 @@
 
 namespace uitest
 {
+    // Relative luminance of an sRGB colour, as the web's accessibility guidelines define it.
+    inline double luminance (juce::Colour colour)
+    {
+        auto linear = [] (juce::uint8 channel)
+        {
+            const double c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+    }
+
+    // Contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+    inline double contrastRatio (juce::Colour a, juce::Colour b)
+    {
+        const double la = luminance (a), lb = luminance (b);
+        return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+    }
+
     // Equal within a few steps per channel, so edge smoothing and premultiplication rounding
     // do not matter; probes sit well inside shapes.
     inline bool nearWithin (juce::Colour actual, juce::Colour expected, int tolerance)

@@ -1,11 +1,13 @@
+#pragma once
+
 #include <gtest/gtest.h>
 
-#include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace
+namespace test
 {
     // Turns a JUCE assertion (logged where assertions are compiled in and logged: the Debug
     // pass) into a failure of the test that fired it. One that fires outside any test, such as
@@ -26,24 +28,10 @@ namespace
         }
     };
 
-    // JUCE's message manager and GUI services, alive for the whole test run.
-    class JuceEnvironment : public ::testing::Environment
+    // Installs it for the whole run. Never deleted: the leak detector reports from static
+    // destructors, after main returns.
+    inline void failTestsOnAssertions()
     {
-    public:
-        void SetUp() override    { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        void TearDown() override { juce.reset(); }
-
-    private:
-        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-    };
-}
-
-int main (int argc, char** argv)
-{
-    // Never deleted: the leak detector reports from static destructors, after main returns.
-    juce::Logger::setCurrentLogger (new AssertionsFailTests());
-
-    ::testing::InitGoogleTest (&argc, argv);
-    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-    return RUN_ALL_TESTS();
+        juce::Logger::setCurrentLogger (new AssertionsFailTests());
+    }
 }

@@ -3,6 +3,8 @@
 // What a session does to the plug-in besides rendering, shared by the concurrency test and the
 // RealtimeSanitizer driver: host MIDI, a host automation thread, the editor's message loop and
 // on-screen keyboard, and the states a session restores.
+#include "AudioChecks.h"
+#include "MessageLoop.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -12,11 +14,6 @@
 #include <cmath>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace session
 {
@@ -63,14 +60,8 @@ namespace session
             }
     }
 
-    inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (ch, i)))
-                    return false;
-        return true;
-    }
+    using test::allFinite;
+    using test::pumpMessages;
 
     // A host's automation thread: gestures on random parameters, about a thousand moves a second.
     class AutomationThread
@@ -103,14 +94,6 @@ namespace session
         std::atomic<int> count { 0 };
         std::thread thread;
     };
-
-    inline void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
 
     // The editor as a host opens it: created by the processor and shown in a window of its own
     // (its keyboard takes clicks only inside a window, so this needs a display, Xvfb will do).

@@ -26,4 +26,13 @@ namespace test
         }
         return true;
     }
+
+    // Dispatches messages for the given time, whatever they are.
+    inline void pumpMessages (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
 }
