@@ -1,5 +1,7 @@
 #include "OrganVoice.h"
 
+#include "OrganDesign.h"
+
 #include <cmath>
 
 namespace
@@ -16,7 +18,7 @@ bool OrganVoice::canPlaySound (juce::SynthesiserSound* sound)
 
 void OrganVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
-    state.velocityGain = velocity * 0.6f + 0.4f;
+    state.velocityGain = OrganDesign::velocityGain (velocity);
     state.frequency = 440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0);
 
     state.partialPhase.fill (0.0);

@@ -1,5 +1,7 @@
 #include "SimdKernels.h"
 
+#include "OrganDesign.h"
+
 #include <cmath>
 
 // Every header the kernels use is included above. Each copy of the kernels below is compiled for

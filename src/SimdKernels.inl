@@ -26,7 +26,7 @@ namespace
         return __builtin_bit_cast (double, __builtin_bit_cast (unsigned long long, value) ^ parity);
     }
 
-    constexpr double twoPi = 6.28318530718; // the voice's own constant, so the arguments match
+    using OrganDesign::twoPi;
     constexpr double roundMagic = 6755399441055744.0; // 1.5 x 2^52: x + it - it rounds x to an integer
     constexpr double ln2 = 0.69314718055994530942;
 
@@ -141,12 +141,23 @@ namespace
 
     //==============================================================================
     constexpr int maxLanes = RUV_KERNEL_LANES;       // doubles in one vector register
-    constexpr int numPartials = VoiceState::numPartials;
-    constexpr int fourFoot = 3, twoThirds = 4;      // the percussive partials, 4' and 2 2/3'
-    constexpr float voiceLevel = 0.18f;
-    constexpr float panGain = 2.0f * 0.7f;           // 0.7 per side at the centre
-    constexpr float partialThreshold = 0.001f;       // amplitudes at or below this add nothing
-    constexpr double partialRatios[numPartials] { 0.5, 1.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0 };
+    constexpr int numPartials = OrganDesign::numPartials;
+    using OrganDesign::partialRatios;
+    using OrganDesign::partialThreshold;
+    using OrganDesign::panGain;
+
+    [[gnu::always_inline]] inline bool isPercussive (int partial)
+    {
+        return partial == OrganDesign::fourFootPartial || partial == OrganDesign::twoAndTwoThirdsPartial;
+    }
+
+    constexpr double highestPartialRatio = []
+    {
+        double highest = 0.0;
+        for (const double ratio : partialRatios)
+            highest = ratio > highest ? ratio : highest;
+        return highest;
+    }();
 
     // Values derived once per render call, the same for every voice.
     struct CallConstants
@@ -165,17 +176,19 @@ namespace
 
     CallConstants constantsFor (const VoiceSettings& settings)
     {
+        using namespace OrganDesign;
+
         CallConstants c {};
         for (int k = 0; k < numPartials; ++k)
             c.bars[k] = settings.bars[(size_t) k];
         c.perc = settings.perc;
         c.sampleRate = settings.sampleRate;
-        c.vibratoIncrement = 6.4 / settings.sampleRate;
-        c.panIncrement = (0.5 + 6.5 * settings.rotary) / settings.sampleRate; // 0.5 Hz .. 7 Hz
-        c.vibratoDepth = 0.006 * settings.vibrato;                             // octaves
-        c.percussionCoefficient = onePoleCoefficient (0.2, settings.sampleRate);
-        c.releaseCoefficient = onePoleCoefficient (0.008, settings.sampleRate);
-        c.attackCoefficient = onePoleCoefficient (0.004, settings.sampleRate);
+        c.vibratoIncrement = vibratoRateHz / settings.sampleRate;
+        c.panIncrement = (rotarySlowestHz + (rotaryFastestHz - rotarySlowestHz) * settings.rotary) / settings.sampleRate;
+        c.vibratoDepth = vibratoDepthOctaves * settings.vibrato;
+        c.percussionCoefficient = onePoleCoefficient (percussionSeconds, settings.sampleRate);
+        c.releaseCoefficient = onePoleCoefficient (releaseSeconds, settings.sampleRate);
+        c.attackCoefficient = onePoleCoefficient (attackSeconds, settings.sampleRate);
         return c;
     }
 
@@ -283,7 +296,7 @@ namespace
             s.attack[v] = voice.attackLevel;
             s.release[v] = voice.releaseLevel;
             s.releaseStep[v] = voice.keyDown ? 1.0f : c.releaseCoefficient;
-            s.level[v] = voice.velocityGain * voiceLevel;
+            s.level[v] = voice.velocityGain * OrganDesign::voiceLevel;
         }
         for (int v = count; v < lanes; ++v)
             s.releaseStep[v] = 1.0f;
@@ -332,7 +345,7 @@ namespace
         // Partials that add nothing are skipped; their phases still advance.
         bool sounds[numPartials];
         for (int k = 0; k < numPartials; ++k)
-            sounds[k] = k == fourFoot || k == twoThirds || c.bars[k] > partialThreshold;
+            sounds[k] = isPercussive (k) || c.bars[k] > partialThreshold;
 
         const double vibratoDepth = c.vibratoDepth;
         const float perc = c.perc;
@@ -399,7 +412,7 @@ namespace
                         pitch[j] = exp2Small (vibratoDepth * sinCycles (vibratoPhase[j]));
 
                 for (int j = 0; j < cells; ++j)
-                    panPosition[j] = (float) sineOfPhase<exact> (panPhase[j]) * 0.35f + 0.5f;
+                    panPosition[j] = (float) sineOfPhase<exact> (panPhase[j]) * OrganDesign::panSwing + OrganDesign::panCentre;
             }
 
             // Partial phases, sample by sample, stored partial by partial.
@@ -435,7 +448,7 @@ namespace
                     // One loop for every partial (the compiler vectorised only one of two): on
                     // the partials without percussion its weight is 0 and the amplitude is the bar.
                     const float bar = c.bars[k];
-                    const float percussionWeight = k == fourFoot || k == twoThirds ? perc : 0.0f;
+                    const float percussionWeight = isPercussive (k) ? perc : 0.0f;
                     for (int j = 0; j < cells; ++j)
                         sum[j] += sine[j] * keepAbove (bar + percussionLevel[j] * percussionWeight, partialThreshold);
                 }
@@ -475,7 +488,9 @@ namespace
     }
 
     // Whether every phase of these voices stays in [0, 1) for the whole call: each starts there,
-    // and no increment (with the vibrato's widest pitch factor) reaches a whole cycle.
+    // and no increment (with the vibrato's widest pitch factor) reaches a whole cycle. The 0.1 %
+    // margin covers the rounding of the pitch factor and of the increments (parts in 1e16) many
+    // times over; it only sends notes within 0.1 % of the limit to the exact path.
     bool phasesStayInFirstCycle (VoiceState* const* voices, int count, const CallConstants& c)
     {
         const double widestPitch = std::pow (2.0, std::abs (c.vibratoDepth)) * 1.001;
@@ -485,7 +500,7 @@ namespace
         for (int v = 0; v < count; ++v)
         {
             const auto& voice = *voices[v];
-            if (! (partialRatios[8] * voice.frequency / c.sampleRate * widestPitch < 1.0))
+            if (! (highestPartialRatio * voice.frequency / c.sampleRate * widestPitch < 1.0))
                 return false;
             if (! (voice.vibratoPhase < 1.0 && voice.panPhase < 1.0))
                 return false;
