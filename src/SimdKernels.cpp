@@ -31,7 +31,10 @@ namespace baselineKernels
 {
 #define RUV_KERNEL_HAS_FMA 0
 #define RUV_KERNEL_LANES 2
-#include "SimdKernels.inl"
+#include "SimdKernelMaths.inl"
+#include "SimdKernelLanes.inl"
+#include "SimdKernelVoice.inl"
+#include "SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
@@ -41,7 +44,10 @@ namespace avx2Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
 #define RUV_KERNEL_LANES 4
-#include "SimdKernels.inl"
+#include "SimdKernelMaths.inl"
+#include "SimdKernelLanes.inl"
+#include "SimdKernelVoice.inl"
+#include "SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
@@ -52,7 +58,10 @@ namespace avx512Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
 #define RUV_KERNEL_LANES 8
-#include "SimdKernels.inl"
+#include "SimdKernelMaths.inl"
+#include "SimdKernelLanes.inl"
+#include "SimdKernelVoice.inl"
+#include "SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
