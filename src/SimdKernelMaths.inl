@@ -2,6 +2,9 @@
 // vectorise. SimdKernels.cpp includes this file once per instruction set, inside that set's
 // namespace and target region; it includes nothing itself, so no inline library function is
 // compiled for a wider instruction set than its caller's.
+//
+// Each approximation declares the largest error it makes over its domain (its ...Bound); the
+// tests hold every compiled copy to exactly that number against the C library.
 
 namespace
 {
@@ -29,8 +32,9 @@ namespace
     // t = x - n/2 is exact, |t| <= 1/4, and sin (twoPi x) = (-1)^n sin (twoPi (t + n e)), where
     // e = 1/2 - pi/twoPi corrects for twoPi being 2 pi rounded to 11 decimals. sin (twoPi t) is an
     // odd polynomial of degree 15 (Taylor's to degree 25, Chebyshev-economised on
-    // |twoPi t| <= pi/2): off by less than 6e-16, as close as the C library's, so the sines
-    // rounded to single precision agree with it.
+    // |twoPi t| <= pi/2), within a few units in the last place of the C library's sine, so the
+    // sines rounded to single precision almost always round as the library's do. Absolute error:
+    constexpr ErrorBound sinCyclesBound { 6e-16, ErrorKind::absolute };
 
     [[gnu::always_inline]] inline double sinCycles (double x)
     {
@@ -55,7 +59,8 @@ namespace
     }
 
     // 2^t for |t| <= 0.01 (the vibrato's pitch factor): Taylor series of e^(t ln 2) to degree 7,
-    // off by less than 1e-21.
+    // whose truncation error (under 1e-21) is far below the rounding. Relative error:
+    constexpr ErrorBound exp2SmallBound { 2e-16, ErrorKind::relative };
 
     [[gnu::always_inline]] inline double exp2Small (double t)
     {
@@ -72,8 +77,10 @@ namespace
 
     // e^w for w <= 0. Below -700 the result (under 1e-304) only ever meets numbers near 350 or
     // more, so w is clamped there and the scale 2^k stays a normal number: e^-700 stands for every
-    // smaller value.
+    // smaller value. Relative error from -700 to 0, and absolute error below -700:
     constexpr double expNonPositiveClamp = -700.0;
+    constexpr ErrorBound expNonPositiveBound { 3e-16, ErrorKind::relative };
+    constexpr ErrorBound expNonPositiveClampedBound { 1e-304, ErrorKind::absolute };
 
     [[gnu::always_inline]] inline double expNonPositive (double w)
     {
@@ -86,7 +93,7 @@ namespace
         const double k = q - roundMagic;
         const double r = (w - k * ln2Hi) - k * ln2Lo; // |r| <= ln2 / 2
 
-        // Taylor series to degree 13: off by less than 5e-18 on |r| <= 0.35.
+        // Taylor series to degree 13: truncation error under 5e-18 on |r| <= 0.35.
         double p = 1.0 / 6227020800.0;
         p = mulAdd (p, r, 1.0 / 479001600.0);
         p = mulAdd (p, r, 1.0 / 39916800.0);
@@ -109,7 +116,9 @@ namespace
 
     // ln (1 + e) for e in [0, 1]. Above sqrt(2) - 1 it is ln 2 + ln (1 + (e - 1) / 2), so the
     // argument f of 2 atanh (f / (2 + f)) = ln (1 + f) stays within |s| <= 0.172, where the
-    // series to s^23 is off by less than 3e-18.
+    // series to s^23 has a truncation error under 3e-18. Relative error (largest just above the
+    // switch, where the result, 0.35, is half the rounded ln 2 it is built on):
+    constexpr ErrorBound log1pUnitBound { 6e-16, ErrorKind::relative };
 
     [[gnu::always_inline]] inline double log1pUnit (double e)
     {
@@ -134,11 +143,21 @@ namespace
         return mulAdd (2.0 * s, p, upper ? ln2 : 0.0);
     }
 
-    // ln (cosh u) without overflow for any u: |u| + ln (1 + e^(-2|u|)) - ln 2.
+    // ln (cosh u) without overflow for any u: |u| + ln (1 + e^(-2|u|)) - ln 2. Near u = 0 the
+    // sum cancels to about u^2 / 2, so the error is absolute up to 1 and relative beyond:
+    constexpr ErrorBound logCoshBound { 4e-16, ErrorKind::absoluteUpToOne };
 
     [[gnu::always_inline]] inline double logCosh (double u)
     {
         const double a = u < 0.0 ? -u : u;
         return (a - ln2) + log1pUnit (expNonPositive (-2.0 * a));
+    }
+
+    // An approximation over an array, compiled as the kernels compile it, for the tests.
+    template <double (*approximation) (double)>
+    void overArray (const double* arguments, double* results, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            results[i] = approximation (arguments[i]);
     }
 }

@@ -4,8 +4,8 @@
 //
 // Every result matches the straightforward per-voice, per-sample code: the same double-precision
 // phases, the same single-precision operations in the same order (the file is built without
-// floating-point contraction), and sines that agree with the C library's to about one unit in
-// the last place of a double.
+// floating-point contraction), except for the sine and the vibrato's 2^x, which are the
+// kernels' own (SimdKernelMaths.inl) and stay within their declared bounds of the C library's.
 
 namespace
 {

@@ -70,8 +70,15 @@ RUV_END_TARGET
 namespace
 {
 
+#define RUV_APPROXIMATION(ns, name, bound) Approximation { ns::overArray<ns::name>, ns::bound }
 #define RUV_KERNEL_TABLE(set, ns, label) \
-    Kernels { InstructionSet::set, label, ns::renderVoices, ns::overdriveSteady, ns::overdriveRamp }
+    Kernels { InstructionSet::set, label, ns::renderVoices, ns::overdriveSteady, ns::overdriveRamp, \
+              Approximations { RUV_APPROXIMATION (ns, sinCycles, sinCyclesBound), \
+                               RUV_APPROXIMATION (ns, exp2Small, exp2SmallBound), \
+                               RUV_APPROXIMATION (ns, expNonPositive, expNonPositiveBound), \
+                               RUV_APPROXIMATION (ns, expNonPositive, expNonPositiveClampedBound), \
+                               RUV_APPROXIMATION (ns, log1pUnit, log1pUnitBound), \
+                               RUV_APPROXIMATION (ns, logCosh, logCoshBound) } }
 
     const Kernels& table (InstructionSet set)
     {
@@ -83,6 +90,7 @@ namespace
         return kernels[(int) set];
     }
 #undef RUV_KERNEL_TABLE
+#undef RUV_APPROXIMATION
 }
 
 bool isSupported (InstructionSet set)
