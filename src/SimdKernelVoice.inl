@@ -13,7 +13,7 @@ namespace
     struct CallConstants
     {
         float bars[numPartials];
-        bool sounds[numPartials]; // partials that may add something; the others are skipped
+        bool sounds[numPartials]; // may add something; the others are skipped (their phases still advance)
         float perc;
         double vibratoIncrement, panIncrement, vibratoDepth;
         float percussionCoefficient, releaseCoefficient, attackCoefficient;
@@ -43,7 +43,8 @@ namespace
         c.perc = settings.perc;
         c.sampleRate = settings.sampleRate;
         c.vibratoIncrement = vibratoRateHz / settings.sampleRate;
-        c.panIncrement = (rotarySlowestHz + (rotaryFastestHz - rotarySlowestHz) * settings.rotary) / settings.sampleRate;
+        const double rotaryHz = rotarySlowestHz + (rotaryFastestHz - rotarySlowestHz) * settings.rotary;
+        c.panIncrement = rotaryHz / settings.sampleRate;
         c.vibratoDepth = vibratoDepthOctaves * settings.vibrato;
         c.percussionCoefficient = onePoleCoefficient (percussionSeconds, settings.sampleRate);
         c.releaseCoefficient = onePoleCoefficient (releaseSeconds, settings.sampleRate);
@@ -252,9 +253,11 @@ namespace
         loadLanes (s, voices, count, c.sampleRate, c.releaseCoefficient);
         auto r = loadRecurrences (s);
 
-        for (int start = 0; start < numSamples; start += Chunk<lanes>::length)
+        constexpr int chunkLength = Chunk<lanes>::length;
+
+        for (int start = 0; start < numSamples; start += chunkLength)
         {
-            const int length = numSamples - start < Chunk<lanes>::length ? numSamples - start : Chunk<lanes>::length;
+            const int length = numSamples - start < chunkLength ? numSamples - start : chunkLength;
             const int cells = length * lanes;
             Chunk<lanes> at;
 

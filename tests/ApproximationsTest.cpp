@@ -86,7 +86,7 @@ namespace
         { "ExpOfNonPositiveArguments", &Approximations::expNonPositive, exactExp, []
           { return gridOver (-700.0, 0.0, 1 << 20, { -DBL_MIN, -0.5 * ln2, -1.5 * ln2, -699.5 * ln2 }); } },
         { "ExpBelowTheClamp", &Approximations::expNonPositiveClamped, exactExp, []
-          { return gridOver (-1e4, -700.0, 1 << 14, { std::nextafter (-700.0, -1e4), -1e30, -DBL_MAX, -INFINITY }); } },
+          { return gridOver (-1e4, -700.0, 1 << 14, { std::nextafter (-700.0, -1e4), -1e30, -DBL_MAX, -HUGE_VAL }); } },
         { "Log1pOverTheUnitInterval", &Approximations::log1pUnit, exactLog1p, []
           { return gridOver (0.0, 1.0, 1 << 20, { DBL_MIN, 1e-300, rootTwoLessOne, std::nextafter (rootTwoLessOne, 1.0) }); } },
         { "LogCoshNearTheOrigin", &Approximations::logCosh, exactLogCosh, []
