@@ -1,7 +1,8 @@
 // The kernels' own sine, exponentials and logarithms, built from multiply-adds so that they
 // vectorise. SimdKernels.cpp includes this file once per instruction set, inside that set's
 // namespace and target region; it includes nothing itself, so no inline library function is
-// compiled for a wider instruction set than its caller's.
+// compiled for a wider instruction set than its caller's (ErrorBound and OrganDesign come from
+// the headers SimdKernels.cpp includes first).
 //
 // Each approximation declares the largest error it makes over its domain (its ...Bound); the
 // tests hold every compiled copy to exactly that number against the C library.
