@@ -1,11 +1,8 @@
 #include "OrganVoice.h"
 
-#include <cmath>
+#include "OrganDesign.h"
 
-namespace
-{
-    constexpr float silenceThreshold = 0.0001f; // release level below which the voice is free
-}
+#include <cmath>
 
 bool isUsableSampleRate (double sampleRate) noexcept
 {
@@ -34,7 +31,7 @@ bool OrganVoice::canPlaySound (juce::SynthesiserSound* sound)
 
 void OrganVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
-    state.velocityGain = velocity * 0.6f + 0.4f;
+    state.velocityGain = OrganDesign::velocityGain (velocity);
     state.frequency = 440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0);
 
     state.partialPhase.fill (0.0);
@@ -61,7 +58,7 @@ void OrganVoice::stopNote (float, bool allowTailOff)
 
 bool OrganVoice::isSounding() const noexcept
 {
-    return state.releaseLevel > silenceThreshold;
+    return state.releaseLevel > OrganDesign::silenceThreshold;
 }
 
 void OrganVoice::freeIfSilent()

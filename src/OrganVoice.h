@@ -41,9 +41,6 @@ class OrganVoice : public juce::SynthesiserVoice
 public:
     static constexpr int numPartials = VoiceState::numPartials;
 
-    // Partial frequency as a multiple of the note frequency, in drawbar order (16' .. 1').
-    static constexpr std::array<double, numPartials> partialRatios { 0.5, 1.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0 };
-
     explicit OrganVoice (const VoiceParameters& parameters);
     ~OrganVoice() override = default;
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "OrganDesign.h"
+
 #include <cmath>
 
 // Constants and small pieces of the biased, level-compensated tanh saturator with first-order
 // antiderivative anti-aliasing, shared by the stage (OverdriveStage) and its kernels.
 namespace Overdrive
 {
-    constexpr double bias = (double) 0.3f;     // offset before shaping: makes the curve asymmetric
-    constexpr double adaaTolerance = 1e-6;     // below this change of argument, use the midpoint
+    constexpr double bias = OrganDesign::overdriveBias; // offset before shaping
+    constexpr double adaaTolerance = 1e-6;              // below this change of argument, use the midpoint
 
     // tanh(bias), evaluated at run time by the same library tanh as the midpoint branch (a value
     // folded by the compiler can differ in the last bit), so that silence maps to exactly 0.

@@ -1,5 +1,7 @@
 #include "SimdKernels.h"
 
+#include "OrganDesign.h"
+
 #include <cmath>
 
 // Every header the kernels use is included above. Each copy of the kernels below is compiled for
@@ -29,7 +31,10 @@ namespace baselineKernels
 {
 #define RUV_KERNEL_HAS_FMA 0
 #define RUV_KERNEL_LANES 2
-#include "SimdKernels.inl"
+#include "SimdKernelMaths.inl"
+#include "SimdKernelLanes.inl"
+#include "SimdKernelVoice.inl"
+#include "SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
@@ -39,7 +44,10 @@ namespace avx2Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
 #define RUV_KERNEL_LANES 4
-#include "SimdKernels.inl"
+#include "SimdKernelMaths.inl"
+#include "SimdKernelLanes.inl"
+#include "SimdKernelVoice.inl"
+#include "SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
@@ -50,7 +58,10 @@ namespace avx512Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
 #define RUV_KERNEL_LANES 8
-#include "SimdKernels.inl"
+#include "SimdKernelMaths.inl"
+#include "SimdKernelLanes.inl"
+#include "SimdKernelVoice.inl"
+#include "SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
@@ -59,8 +70,15 @@ RUV_END_TARGET
 namespace
 {
 
+#define RUV_APPROXIMATION(ns, name, bound) Approximation { ns::overArray<ns::name>, ns::bound }
 #define RUV_KERNEL_TABLE(set, ns, label) \
-    Kernels { InstructionSet::set, label, ns::renderVoices, ns::overdriveSteady, ns::overdriveRamp }
+    Kernels { InstructionSet::set, label, ns::renderVoices, ns::overdriveSteady, ns::overdriveRamp, \
+              Approximations { RUV_APPROXIMATION (ns, sinCycles, sinCyclesBound), \
+                               RUV_APPROXIMATION (ns, exp2Small, exp2SmallBound), \
+                               RUV_APPROXIMATION (ns, expNonPositive, expNonPositiveBound), \
+                               RUV_APPROXIMATION (ns, expNonPositive, expNonPositiveClampedBound), \
+                               RUV_APPROXIMATION (ns, log1pUnit, log1pUnitBound), \
+                               RUV_APPROXIMATION (ns, logCosh, logCoshBound) } }
 
     const Kernels& table (InstructionSet set)
     {
@@ -72,6 +90,7 @@ namespace
         return kernels[(int) set];
     }
 #undef RUV_KERNEL_TABLE
+#undef RUV_APPROXIMATION
 }
 
 bool isSupported (InstructionSet set)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "OrganDesign.h"
+
 #include <array>
 
 // Everything one sounding key carries from sample to sample: oscillator phases and envelopes.
 // A plain record, so the batched renderer can read and write many voices at once.
 struct VoiceState
 {
-    static constexpr int numPartials = 9;
+    static constexpr int numPartials = OrganDesign::numPartials;
 
     std::array<double, numPartials> partialPhase {}; // cycles; one cycle is subtracted at 1
     double frequency = 440.0;
