@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
     // The fourteen parameters as a host should see them, from the parameter table. A VST3 host
@@ -56,14 +59,28 @@ namespace
     // How a failing test names its format.
     void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
 
+    // Our parameters' names around the framework's: in the table's order, or sorted by ID (as
+    // the URIs JUCE's LV2 host sorts them by).
+    std::vector<const char*> listedAround (std::vector<const char*> before, bool sortedById, std::vector<const char*> after)
+    {
+        std::vector<const Params::Spec*> specs;
+        for (const auto& spec : Params::table)
+            specs.push_back (&spec);
+        if (sortedById)
+            std::sort (specs.begin(), specs.end(), [] (auto* a, auto* b) { return std::string (a->id) < b->id; });
+
+        for (const auto* spec : specs)
+            before.push_back (spec->name);
+        before.insert (before.end(), after.begin(), after.end());
+        return before;
+    }
+
     // A VST3 host lists our parameters in our order, then the framework's; JUCE's LV2 host
     // lists the bypass (the "enabled" port) first, then the parameters sorted by URI.
     const Format vst3 { "VST3", RUV_VST3_BINARY, vst3IdOf, "Instrument|Synth", 8.0, false, "0.1.0", true,
-                        { "16'", "5 1/3'", "8'", "4'", "2 2/3'", "2'", "1 3/5'", "1 1/3'", "1'",
-                          "Percussion", "Vibrato", "Rotary", "Drive", "Volume", "Bypass", "Program" } };
+                        listedAround ({}, false, { "Bypass", "Program" }) };
     const Format lv2  { "LV2", RUV_LV2_BINARY, lv2IdOf, "Instrument Plugin", 0.0, true, "", false,
-                        { "Bypass", "16'", "5 1/3'", "8'", "4'", "2 2/3'", "2'", "1 3/5'", "1 1/3'", "1'",
-                          "Drive", "Percussion", "Rotary", "Vibrato", "Volume" } };
+                        listedAround ({ "Bypass" }, true, {}) };
 
     juce::Array<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)
     {
