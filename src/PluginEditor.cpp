@@ -5,8 +5,13 @@
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace
 {
+    static_assert (std::is_trivially_copyable_v<rir::ui::Theme>, "the theme is compared byte for byte");
+
     constexpr int margin = 18;
     constexpr int headerHeight = 56;
     constexpr int titleWidth = 250;
@@ -88,6 +93,8 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
     // built, which happened before they had this editor as their parent: refresh them all.
     sendLookAndFeelChange();
 
+    setCachedPainting (true);
+
     startTimer (repaintIntervalMs);
     setSize (720, 400);
 }
@@ -96,6 +103,20 @@ OrganEditor::~OrganEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
+}
+
+void OrganEditor::setCachedPainting (bool shouldCache)
+{
+    if (shouldCache == isCachedPainting())
+        return;
+
+    // Both fill their bounds: nothing under them needs drawing.
+    setOpaque (shouldCache);
+    keyboard.setOpaque (shouldCache);
+
+    background = {};
+    frameCache = shouldCache ? new rir::ui::FrameCache (*this) : nullptr;
+    setCachedComponentImage (frameCache);
 }
 
 void OrganEditor::buildControls()
@@ -134,6 +155,30 @@ void OrganEditor::fillPresetBox()
 
 //==============================================================================
 void OrganEditor::paint (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! isCachedPainting() || ! rir::ui::FrameCache::isWholeScale (scale))
+    {
+        paintBackground (g);
+        return;
+    }
+
+    // Drawn at this editor's origin and copied back one pixel to one pixel, as the frame is.
+    const int s = (int) scale;
+    if (background.isNull() || backgroundScale != s || background.getBounds() != getLocalBounds() * s)
+    {
+        background = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth() * s), juce::jmax (1, getHeight() * s), false);
+        backgroundScale = s;
+        juce::Graphics bg (background);
+        bg.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (bg);
+    }
+
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale), false);
+}
+
+void OrganEditor::paintBackground (juce::Graphics& g) const
 {
     const auto& theme = rir::ui::mutableTheme();
     const auto width = (float) getWidth();
@@ -185,5 +230,23 @@ void OrganEditor::resized()
 void OrganEditor::timerCallback()
 {
     processorRef.keyboardLink.showHostNotes();
-    repaint();
+
+    if (frameCache == nullptr)
+    {
+        repaint();
+        return;
+    }
+
+    // Everything that changes asks for its own repaint, except the shared theme: a changed
+    // theme draws everything again, as the uncached editor would on this tick.
+    const auto& theme = rir::ui::mutableTheme();
+    if (std::memcmp (&theme, &shownTheme, sizeof (rir::ui::Theme)) != 0)
+    {
+        shownTheme = theme;
+        background = {};
+        repaint();
+        return;
+    }
+
+    frameCache->repaintKeptFrame();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "ui/FrameCache.h"
 #include "ui/MeterComponent.h"
 #include "ui/RirLookAndFeel.h"
+#include "ui/Theme.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -25,6 +27,8 @@ private:
 
 // The plug-in window: a painted header, the preset box, the output meter, a grid of fourteen
 // captioned controls and the on-screen keyboard. Fixed at 720 x 400.
+// Painting is cached: the window's last frame is kept and shown again on every timer repaint,
+// and only what asked to repaint since is drawn afresh (see rir::ui::FrameCache).
 class OrganEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -44,8 +48,14 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Off: every repaint draws everything from scratch, with no cache and nothing marked opaque.
+    // Kept as the reference the cached painting is compared and timed against.
+    void setCachedPainting (bool shouldCache);
+    bool isCachedPainting() const noexcept { return frameCache != nullptr; }
+
 private:
     void timerCallback() override;
+    void paintBackground (juce::Graphics& g) const;
     void buildControls();
     void fillPresetBox();
 
@@ -56,6 +66,11 @@ private:
     juce::ComboBox presetBox { {} };
     rir::ui::MeterComponent meter;
     juce::MidiKeyboardComponent keyboard;
+
+    rir::ui::FrameCache* frameCache = nullptr; // owned by the component once installed
+    juce::Image background;                    // background and header, at backgroundScale
+    int backgroundScale = 0;
+    rir::ui::Theme shownTheme = rir::ui::mutableTheme(); // what the caches were drawn with
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganEditor)
 };

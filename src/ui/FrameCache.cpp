@@ -1,0 +1,77 @@
+#include "FrameCache.h"
+
+namespace rir::ui
+{
+
+FrameCache::FrameCache (juce::Component& ownerToCache) : owner (ownerToCache)
+{
+    jassert (owner.isOpaque());
+}
+
+void FrameCache::repaintKeptFrame()
+{
+    const juce::ScopedValueSetter<bool> keep (keepingFrame, true);
+    owner.repaint();
+}
+
+bool FrameCache::isWholeScale (float scale) noexcept
+{
+    return scale >= 1.0f && scale <= 4.0f && scale == std::floor (scale);
+}
+
+void FrameCache::paint (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = owner.getLocalBounds();
+
+    if (! isWholeScale (scale) || bounds.isEmpty())
+    {
+        owner.paintEntireComponent (g, false);
+        return;
+    }
+
+    const int s = (int) scale;
+    if (frame.isNull() || frameScale != s || frame.getBounds() != bounds * s)
+    {
+        frame = juce::Image (juce::Image::RGB, bounds.getWidth() * s, bounds.getHeight() * s, false);
+        frameScale = s;
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (bounds))
+    {
+        juce::Graphics frameGraphics (frame);
+        auto& context = frameGraphics.getInternalContext();
+        if (s != 1)
+            context.addTransform (juce::AffineTransform::scale (scale));
+        for (const auto& valid : validArea)
+            context.excludeClipRectangle (valid);
+
+        owner.paintEntireComponent (frameGraphics, true);
+        validArea = bounds;
+    }
+
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale), false);
+}
+
+bool FrameCache::invalidateAll()
+{
+    if (! keepingFrame)
+        validArea.clear();
+    return true;
+}
+
+bool FrameCache::invalidate (const juce::Rectangle<int>& area)
+{
+    validArea.subtract (area);
+    return true;
+}
+
+void FrameCache::releaseResources()
+{
+    frame = {};
+    validArea.clear();
+}
+
+} // namespace rir::ui
