@@ -90,6 +90,12 @@ void OrganProcessor::setCurrentProgram (int index)
     for (const auto& [id, value] : Presets::getFactoryPresets()[(size_t) index].values)
         if (auto* parameter = apvts.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+    // Whoever chose the program (the host's program list or the editor's box), the host is told:
+    // the VST3 client then moves its program parameter to it and has the host re-read every
+    // parameter, so the host neither shows the values from before the program nor keeps an
+    // older program it could send back later.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 const juce::String OrganProcessor::getProgramName (int index)
