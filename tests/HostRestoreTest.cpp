@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "XDisplay.h"
+
+#include <X11/extensions/XTest.h>
+
 #include <array>
+#include <optional>
 
 namespace
 {
@@ -230,4 +235,97 @@ TEST_P (HostRestore, RecalledStateComesBackAsTheHostSawItWhenSaving)
     fresh.restore (hosted.state());
     fresh.processBlock();
     expectSame (fresh.values(), outcome.atSave, "in a new instance");
+}
+
+// The editor's preset box, clicked as a user clicks it (real pointer and button events through the
+// X server, under Xvfb), calls the processor's own setCurrentProgram. The host's program follows
+// the box, and a state saved and restored afterwards comes back as the host saw it. (An LV2 host
+// has no program parameter to follow: its program change already reaches the processor's own
+// setCurrentProgram, through the preset's state, in the sessions above.)
+TEST (HostRestoreEditor, ProgramChosenInTheEditorIsTheHostsProgramAndARestoreKeepsIt)
+{
+    const test::XDisplay x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+    Display* display = x.get();
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    Hosted hosted (vst3);
+    ASSERT_TRUE (hosted.isValid());
+    play (hosted, "BM B");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    const auto window = (Window) (juce::pointer_sized_int) editor->getPeer()->getNativeHandle();
+    const auto click = [display] (int screenX, int screenY)
+    {
+        XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+    };
+    const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+    // The window must be up and on top before it can be clicked (other tests open windows at
+    // the same place on a shared display).
+    pump (300);
+    XRaiseWindow (display, window);
+    XSync (display, False);
+    pump (200);
+
+    // The preset box is at (546, 32, 152, 28) in the 720 x 400 window; a click opens its menu,
+    // a new override-redirect window on top of the stack, with the four programs one under another.
+    const auto topWindowOtherThan = [display] (Window editorWindow) -> std::optional<XWindowAttributes>
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::optional<XWindowAttributes> found;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = count; i-- > 0;)
+            {
+                XWindowAttributes attributes {};
+                if (children[i] != editorWindow && XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable && attributes.override_redirect)
+                {
+                    found = attributes;
+                    break;
+                }
+            }
+            XFree (children);
+        }
+        return found;
+    };
+
+    click (546 + 76, 32 + 14);
+    std::optional<XWindowAttributes> menu;
+    for (int wait = 0; wait < 100 && ! menu; ++wait)
+    {
+        pump (50);
+        menu = topWindowOtherThan (window);
+    }
+    ASSERT_TRUE (menu.has_value()) << "the preset menu did not open";
+
+    // "Flute Stop", the fourth entry; the menu takes a click only some time after it opened.
+    pump (400);
+    click (menu->x + menu->width / 2, menu->y + menu->height * 7 / 8);
+    for (int wait = 0; wait < 100 && hosted.programName() != "Flute Stop"; ++wait)
+        pump (50);
+
+    EXPECT_EQ (hosted.programName(), juce::String ("Flute Stop"));
+    EXPECT_NEAR (hosted.parameters[0]->getValue(), 0.0f, 1.0e-3f) << "the program's 16' did not reach the host";
+
+    const auto outcome = play (hosted, "B S XB RB");
+    expectSame (outcome.atEnd, outcome.atSave, "after the restore");
+    EXPECT_EQ (outcome.programAtEnd, juce::String ("Flute Stop"));
+
+    editor.reset();
 }
