@@ -329,3 +329,31 @@ TEST (HostRestoreEditor, ProgramChosenInTheEditorIsTheHostsProgramAndARestoreKee
 
     editor.reset();
 }
+
+// What the LV2 protocol allows: JUCE's LV2 host learns a parameter's value only from the plug-in's
+// output events, written during a block, so right after a restore it still shows the values from
+// before, and the first block after it brings the restored ones. And what JUCE's LV2 host does of
+// its own: a move the host made but has not yet sent (it sends moves with the next block) is sent
+// after a restore that came in between, and lands on the restored value; the plug-in cannot tell
+// that move from one made after the restore. A block between the move and the restore avoids it.
+TEST (HostRestoreLv2, TheHostSeesARestoreFromTheNextBlockAndSendsItsUnsentMovesAfterIt)
+{
+    Hosted hosted (lv2);
+    ASSERT_TRUE (hosted.isValid());
+
+    const auto outcome = play (hosted, "BM B S 2B R");
+    EXPECT_NEAR (outcome.atEnd[0], 0.9f, 1.0e-3f) << "16' as \"Rock 888\" set it, before the next block";
+    hosted.processBlock();
+    expectSame (hosted.values(), outcome.atSave, "after the first block");
+
+    hosted.parameters[0]->setValue (0.5f);
+    hosted.restore (outcome.saved);
+    hosted.processBlock();
+    EXPECT_NEAR (hosted.values()[0], 0.5f, 1.0e-3f) << "the host's unsent move, sent after the restore";
+
+    hosted.parameters[0]->setValue (0.5f);
+    hosted.processBlock();
+    hosted.restore (outcome.saved);
+    hosted.processBlock();
+    expectSame (hosted.values(), outcome.atSave, "with a block between the move and the restore");
+}
