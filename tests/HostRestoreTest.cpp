@@ -199,14 +199,19 @@ namespace
     class HostRestore : public ::testing::TestWithParam<std::tuple<Format, Session>> {};
 
     // Browsing programs in the host's list and then recalling a saved state, with the blocks a
-    // running DAW processes. After the restore the host shows what it showed when it saved, the
-    // plug-in holds the same (its state, opened in a new instance, shows it too) and the program
-    // is unchanged by the restore.
+    // running DAW processes, or with none between the programs and the restore. After the restore
+    // the host shows what it showed when it saved, the plug-in holds the same (its state, opened
+    // in a new instance, shows it too) and the program is unchanged by the restore. Each session
+    // has a block before it saves: the host sees a program's values only through a block (the
+    // VST3 client reports a program chosen from the host's thread with the next one, an LV2
+    // plug-in reports every value with its blocks).
     const Session sessions[] = {
         { "BrowseProgramsAndGoBack",        "BM B1B2B3B1B2B0B SB XB RB" },
         { "BrowseWithoutBlocksThenOneBlock", "BM 12312 0 B S XB RB" },
         { "OwnValuesAfterBrowsing",          "B 12312B M B S 2B XB RB" },
         { "RestoreTwice",                    "BM B1B3B SB XB RB 2B XB RB" },
+        { "RestoreRightAfterBrowsing",       "BM B S 12 RB" },
+        { "BrowseAgainAfterTheRestore",      "BM B S 31 R 2 RB" },
     };
 
     std::string testName (const ::testing::TestParamInfo<HostRestore::ParamType>& info)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
     // Records each program-change notification with what the processor held when it came.
@@ -14,7 +16,10 @@ namespace
         explicit ProgramListener (OrganProcessor& p) : processor (p) { processor.addListener (this); }
         ~ProgramListener() override { processor.removeListener (this); }
 
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            announced[index] = value;
+        }
 
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
         {
@@ -26,6 +31,7 @@ namespace
 
         OrganProcessor& processor;
         std::vector<Notification> seen;
+        std::map<int, float> announced; // the last value announced for each parameter index
     };
 }
 
@@ -64,4 +70,55 @@ TEST (ProgramNotification, OutOfRangeProgramsAndRestoresAnnounceNoProgramChange)
     EXPECT_TRUE (listener.seen.empty());
     EXPECT_EQ (processor.getCurrentProgram(), 1);
     EXPECT_NEAR (test::parameterValues (processor.apvts)["bar1"], 0.25f, 1.0e-3f);
+}
+
+// A program loaded from a thread that is not the plug-in's message thread (a host's, through the
+// VST3 client) has its values held back by the client until the next block. A restore before
+// that block has the restored values announced again when the program is next asked for (the
+// client asks right after the restore), so that those are what the client holds back; after a
+// block, or for a program loaded on the message thread, nothing is announced again.
+TEST (ProgramNotification, ARestoreOverAProgramNotYetSentIsAnnouncedAgainOnce)
+{
+    struct Case { const char* what; bool offMessageThread; bool blockBetween; bool announcedAgain; };
+    const Case cases[] = {
+        { "program from the host's thread, restore",             true,  false, true },
+        { "program from the host's thread, a block, restore",    true,  true,  false },
+        { "program on the message thread, restore",              false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OrganProcessor processor;
+        processor.prepareToPlay (48000.0, 64);
+        test::setParameter (processor.apvts, "bar1", 0.25f);
+        const auto state = test::saveState (processor);
+        const auto restoredValues = test::parameterValues (processor.apvts);
+
+        if (c.offMessageThread)
+            std::thread ([&] { processor.setCurrentProgram (2); }).join();
+        else
+            processor.setCurrentProgram (2);
+
+        if (c.blockBetween)
+            test::Render (processor, 64, 64);
+
+        ProgramListener listener (processor);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        listener.announced.clear();
+
+        EXPECT_EQ (processor.getCurrentProgram(), 2);
+        EXPECT_EQ (listener.announced.size(), c.announcedAgain ? processor.getParameters().size() : 0u);
+        for (const auto& [index, value] : listener.announced)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
+            EXPECT_NEAR (parameter->convertFrom0to1 (value), restoredValues.at (parameter->getParameterID()), 1.0e-3f)
+                << parameter->getParameterID();
+        }
+
+        listener.announced.clear();
+        EXPECT_EQ (processor.getCurrentProgram(), 2);
+        EXPECT_TRUE (listener.announced.empty()) << "announced a second time";
+        EXPECT_EQ (test::parameterValues (processor.apvts), restoredValues);
+    }
 }
