@@ -106,14 +106,16 @@ void OrganProcessor::setCurrentProgram (int index)
         if (auto* parameter = apvts.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    // Chosen here (the editor's box, or a host on the plug-in's message thread): the host is told,
+    // and the VST3 client moves the host's program parameter to it and has the host re-read the
+    // parameters. Chosen from another thread (a host's program list through the VST3 client,
+    // before an editor has attached the plug-in to the host's loop on Linux), the host set the
+    // program itself; the client sends the preset's values back after the next block instead, and
+    // would call the host from its own thread if told.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    else
         programValuesHeldBack = true;
-
-    // Whoever chose the program (the host's program list or the editor's box), the host is told:
-    // the VST3 client then moves its program parameter to it and has the host re-read every
-    // parameter, so the host neither shows the values from before the program nor keeps an
-    // older program it could send back later.
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 const juce::String OrganProcessor::getProgramName (int index)

@@ -200,14 +200,11 @@ namespace
 
     // Browsing programs in the host's list and then recalling a saved state, with the blocks a
     // running DAW processes, or with none between the programs and the restore. After the restore
-    // the host shows what it showed when it saved, the plug-in holds the same (its state, opened
-    // in a new instance, shows it too) and the program is unchanged by the restore. Each session
-    // has a block before it saves: the host sees a program's values only through a block (the
-    // VST3 client reports a program chosen from the host's thread with the next one, an LV2
-    // plug-in reports every value with its blocks).
+    // the plug-in holds what the state holds (its state, opened in a new instance, shows the same
+    // values as the saved one), the host shows those values, and the restore left the program.
     const Session sessions[] = {
         { "BrowseProgramsAndGoBack",        "BM B1B2B3B1B2B0B SB XB RB" },
-        { "BrowseWithoutBlocksThenOneBlock", "BM 12312 0 B S XB RB" },
+        { "BrowseWithoutBlocksThenSave",     "BM 12312 0 S XB RB" },
         { "OwnValuesAfterBrowsing",          "B 12312B M B S 2B XB RB" },
         { "RestoreTwice",                    "BM B1B3B SB XB RB 2B XB RB" },
         { "RestoreRightAfterBrowsing",       "BM B S 12 RB" },
@@ -224,22 +221,49 @@ INSTANTIATE_TEST_SUITE_P (Sessions, HostRestore,
                           ::testing::Combine (::testing::Values (vst3, lv2), ::testing::ValuesIn (sessions)),
                           testName);
 
-TEST_P (HostRestore, RecalledStateComesBackAsTheHostSawItWhenSaving)
+// What a state holds, as a new instance opened from it shows it after a block.
+Values valuesIn (const Format& format, const juce::MemoryBlock& state)
+{
+    Hosted fresh (format);
+    if (! fresh.isValid())
+        return {};
+    fresh.restore (state);
+    fresh.processBlock();
+    return fresh.values();
+}
+
+TEST_P (HostRestore, RecalledStateComesBackAsSaved)
 {
     const auto& [format, session] = GetParam();
     Hosted hosted (format);
     ASSERT_TRUE (hosted.isValid());
 
     const auto outcome = play (hosted, session.steps);
-    expectSame (outcome.atEnd, outcome.atSave, "after the restore");
+    const auto saved = valuesIn (format, outcome.saved);
+    expectSame (valuesIn (format, hosted.state()), saved, "in the plug-in after the restore");
+    expectSame (outcome.atEnd, saved, "as the host shows it after the restore");
     EXPECT_EQ (outcome.programAtEnd, outcome.programBeforeRestore);
+}
 
-    // The plug-in holds what it saved: its state now, opened in a new instance, shows the same.
-    Hosted fresh (format);
-    ASSERT_TRUE (fresh.isValid());
-    fresh.restore (hosted.state());
-    fresh.processBlock();
-    expectSame (fresh.values(), outcome.atSave, "in a new instance");
+// JUCE's VST3 host shows a parameter's value as it last set it or re-read it from the controller,
+// and re-reads only when the plug-in asks it to from the host's own thread (or after a restore).
+// A program chosen from its program list before an editor was opened is loaded on the host's
+// thread, which on Linux is not the plug-in's message thread: the client reports the preset's
+// values to its controller through the next block, not to the host, so the host goes on showing
+// the values from before the program, while the plug-in plays and saves the program's. A restore
+// makes the host re-read: what it then shows is what was saved.
+TEST (HostRestoreVst3, TheHostKeepsShowingTheValuesFromBeforeAProgramItChoseUntilARestore)
+{
+    Hosted hosted (vst3);
+    ASSERT_TRUE (hosted.isValid());
+
+    const auto outcome = play (hosted, "BM B 3B S");
+    const auto saved = valuesIn (vst3, outcome.saved);
+    EXPECT_NEAR (saved[0], 0.0f, 1.0e-3f) << "16' as \"Flute Stop\" sets it, in the plug-in";
+    EXPECT_NEAR (outcome.atSave[0], ownValues[0], 1.0e-3f) << "16' as the host shows it";
+
+    hosted.restore (outcome.saved);
+    expectSame (hosted.values(), saved, "as the host shows it after the restore");
 }
 
 // The editor's preset box, clicked as a user clicks it (real pointer and button events through the

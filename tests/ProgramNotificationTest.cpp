@@ -1,6 +1,7 @@
 // What the processor tells its listeners (the VST3 client among them) when its program changes:
 // the client moves the host's program parameter and has the host re-read the parameters only when
-// it is told, and it reads the program and the values at that moment.
+// it is told, and it reads the program and the values at that moment. It is told on the message
+// thread only: from another thread the client would call the host from a thread of its own.
 #include "Presets.h"
 #include "TestHelpers.h"
 
@@ -35,10 +36,13 @@ namespace
     };
 }
 
-TEST (ProgramNotification, EveryProgramChangeIsAnnouncedOnceWithThePresetInPlace)
+TEST (ProgramNotification, EveryProgramChangeOnTheMessageThreadIsAnnouncedOnceWithThePresetInPlace)
 {
     OrganProcessor processor;
     const ProgramListener listener (processor);
+
+    std::thread ([&] { processor.setCurrentProgram (1); }).join();
+    EXPECT_TRUE (listener.seen.empty()) << "announced from another thread";
 
     for (int program : { 2, 1, 1, 3, 0 })
     {
