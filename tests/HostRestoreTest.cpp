@@ -1,6 +1,6 @@
-// A state the host restores comes back as the host saw it when it saved, whatever the session did
-// before: programs chosen in the host's list, parameters moved, blocks processed. Checked through
-// the built VST3 and LV2 bundles in JUCE's hosts, as a DAW or a validator drives them.
+// A state the host restores comes back as it was saved, whatever the session did before: programs
+// chosen in the host's list or the editor, parameters moved, blocks processed or not. Checked
+// through the built VST3 and LV2 bundles in JUCE's hosts, as a DAW or a validator drives them.
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
