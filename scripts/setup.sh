@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake pkg-config ccache
     juce-modules-source
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxtst-dev
     libfreetype-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
     libjack-jackd2-dev
     libgtest-dev

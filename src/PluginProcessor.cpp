@@ -50,6 +50,10 @@ void OrganProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     // The on-screen keyboard's notes join the host's; host notes are queued to light its keys.
     keyboardLink.exchange (midiMessages, numSamples);
 
+    // This block's end sends whatever a program change held back: nothing is left to undo.
+    programValuesHeldBack.store (false, std::memory_order_relaxed);
+    restoreAfterHeldBackValues.store (false, std::memory_order_relaxed);
+
     engine.process (buffer, midiMessages, getTotalNumOutputChannels());
     meterLevels.peak().store (engine.getPeak(), std::memory_order_relaxed);
 }
@@ -73,7 +77,18 @@ bool OrganProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 //==============================================================================
 int OrganProcessor::getNumPrograms() { return (int) Presets::getFactoryPresets().size(); }
-int OrganProcessor::getCurrentProgram() { return currentProgram; }
+int OrganProcessor::getCurrentProgram()
+{
+    // Right after a restore the VST3 client asks for the program while it sets its controller to
+    // the restored values. Told those values again now, from the host's thread, it holds them back
+    // in place of the preset's, so the block that follows sends the restored values, not the
+    // program's. Only the current values are sent: nothing changes.
+    if (restoreAfterHeldBackValues.exchange (false))
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+    return currentProgram;
+}
 
 void OrganProcessor::setCurrentProgram (int index)
 {
@@ -85,6 +100,17 @@ void OrganProcessor::setCurrentProgram (int index)
     for (const auto& [id, value] : Presets::getFactoryPresets()[(size_t) index].values)
         if (auto* parameter = apvts.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+    // Chosen here (the editor's box, or a host on the plug-in's message thread): the host is told,
+    // and the VST3 client moves the host's program parameter to it and has the host re-read the
+    // parameters. Chosen from another thread (a host's program list through the VST3 client,
+    // before an editor has attached the plug-in to the host's loop on Linux), the host set the
+    // program itself; the client sends the preset's values back after the next block instead, and
+    // would call the host from its own thread if told.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    else
+        programValuesHeldBack = true;
 }
 
 const juce::String OrganProcessor::getProgramName (int index)
@@ -120,6 +146,9 @@ void OrganProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     apvts.replaceState (sanitisedForRestore (restored));
+
+    if (programValuesHeldBack)
+        restoreAfterHeldBackValues = true;
 }
 
 // The framework takes a restored tree as it stands: a non-finite "value" would pass into the

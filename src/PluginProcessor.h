@@ -69,6 +69,14 @@ public:
 private:
     int currentProgram = 0;
 
+    // A program loaded off the plug-in's message thread (the host's program list, through the
+    // VST3 client, before the editor has ever been opened on Linux): the client holds the
+    // preset's values back and reports them to its controller after the next block, which then
+    // sets them on the parameters again. Each block sends what is held back.
+    std::atomic<bool> programValuesHeldBack { false };
+    // A restore came while such values were held back: they must not come back over it.
+    std::atomic<bool> restoreAfterHeldBackValues { false };
+
     EngineParameters engineParameters() const;
     juce::ValueTree sanitisedForRestore (juce::ValueTree restored) const;
 

@@ -1,0 +1,388 @@
+// A state the host restores comes back as it was saved, whatever the session did before: programs
+// chosen in the host's list or the editor, parameters moved, blocks processed or not. Checked
+// through the built VST3 and LV2 bundles in JUCE's hosts, as a DAW or a validator drives them.
+#include "ParameterTable.h"
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include "XDisplay.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <array>
+#include <optional>
+
+namespace
+{
+    constexpr size_t numOrganParameters = Params::count;
+    const char* idOf (size_t index) { return Params::table[index].id; }
+
+    struct Format
+    {
+        const char* name;
+        const char* binary;
+        bool isVst3;
+    };
+
+    void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
+
+    const Format vst3 { "VST3", RUV_VST3_BINARY, true };
+    const Format lv2  { "LV2", RUV_LV2_BINARY, false };
+
+    // A VST3 host names a parameter by the numeric id hashed from its ID string; JUCE's LV2 host by
+    // the URI of its property.
+    juce::String hostIdOf (const Format& format, const char* id)
+    {
+        if (format.isVst3)
+            return juce::String ((int) ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu));
+
+        return juce::String ("des:https://daviravo.org/plugins/ruv-azozu:") + id;
+    }
+
+    using Values = std::array<float, numOrganParameters>;
+
+    // One hosted instance and what its host shows of our fourteen parameters.
+    struct Hosted
+    {
+        explicit Hosted (const Format& f) : format (f)
+        {
+            juce::String error;
+            plugin = host.load (rir::host::bundleFor (juce::File (format.binary)), 48000.0, 512, error);
+            if (plugin == nullptr)
+            {
+                ADD_FAILURE() << error;
+                return;
+            }
+
+            for (size_t i = 0; i < numOrganParameters; ++i)
+                for (auto* parameter : plugin->getParameters())
+                    if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                        if (hosted->getParameterID() == hostIdOf (format, idOf (i)))
+                            parameters[i] = parameter;
+
+            for (size_t i = 0; i < numOrganParameters; ++i)
+                if (parameters[i] == nullptr)
+                    ADD_FAILURE() << idOf (i) << " not found";
+
+            plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
+            plugin->prepareToPlay (48000.0, 512);
+        }
+
+        ~Hosted()
+        {
+            if (plugin != nullptr)
+                plugin->releaseResources();
+        }
+
+        bool isValid() const
+        {
+            return plugin != nullptr && std::find (parameters.begin(), parameters.end(), nullptr) == parameters.end();
+        }
+
+        // A block, then the host's message loop for a moment, as between a DAW's callbacks: what
+        // the plug-in reports during a block reaches the host's parameters from there.
+        void processBlock()
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            plugin->processBlock (buffer, midi);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        }
+
+        Values values() const
+        {
+            Values result {};
+            for (size_t i = 0; i < numOrganParameters; ++i)
+                result[i] = parameters[i]->getValue();
+            return result;
+        }
+
+        juce::MemoryBlock state() const
+        {
+            juce::MemoryBlock block;
+            plugin->getStateInformation (block);
+            return block;
+        }
+
+        void restore (const juce::MemoryBlock& block)
+        {
+            plugin->setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        // A host lists LV2 presets in its own order: programs are chosen by name.
+        void chooseProgram (const juce::String& name)
+        {
+            for (int i = 0; i < plugin->getNumPrograms(); ++i)
+                if (plugin->getProgramName (i) == name)
+                    plugin->setCurrentProgram (i);
+        }
+
+        juce::String programName() const { return plugin->getProgramName (plugin->getCurrentProgram()); }
+
+        const Format& format;
+        rir::host::PluginHost host;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::array<juce::AudioProcessorParameter*, numOrganParameters> parameters {};
+    };
+
+    // Values of our own, on the parameters' grids and apart from every factory program's.
+    constexpr Values ownValues { 0.05f, 0.11f, 0.17f, 0.23f, 0.29f, 0.35f, 0.41f, 0.47f, 0.53f,
+                                 0.59f, 0.65f, 0.71f, 0.77f, 0.83f };
+
+    constexpr const char* programNames[] = { "Full Gospel", "Jazz Trio", "Rock 888", "Flute Stop" };
+
+    // A session as a string of steps:
+    //   B  a block (and the message loop)     M  every parameter to the values above
+    //   0-3  the host chooses that program     S  the host saves the state
+    //   X  the host moves the 16' drawbar      R  the host restores the state saved last
+    struct Session
+    {
+        const char* name;
+        const char* steps;
+    };
+
+    void PrintTo (const Session& session, std::ostream* out) { *out << session.name; }
+
+    // What the host showed when it saved, and what it shows after the session.
+    struct Outcome
+    {
+        Values atSave {}, atEnd {};
+        juce::MemoryBlock saved;
+        juce::String programBeforeRestore, programAtEnd;
+    };
+
+    Outcome play (Hosted& hosted, const char* steps)
+    {
+        Outcome outcome;
+        for (const char* step = steps; *step != 0; ++step)
+        {
+            switch (*step)
+            {
+                case 'B': hosted.processBlock(); break;
+                case 'M':
+                    for (size_t i = 0; i < numOrganParameters; ++i)
+                        hosted.parameters[i]->setValue (ownValues[i]);
+                    break;
+                case 'X':
+                    hosted.parameters[0]->setValue (0.5f);
+                    EXPECT_NE (outcome.atSave[0], 0.5f) << "the move must differ from the saved value";
+                    break;
+                case 'S':
+                    outcome.saved = hosted.state();
+                    outcome.atSave = hosted.values();
+                    break;
+                case 'R':
+                    outcome.programBeforeRestore = hosted.programName();
+                    hosted.restore (outcome.saved);
+                    break;
+                case ' ': break;
+                default:
+                    if (*step >= '0' && *step <= '3')
+                        hosted.chooseProgram (programNames[*step - '0']);
+                    else
+                        ADD_FAILURE() << "unknown step " << *step;
+            }
+        }
+
+        outcome.atEnd = hosted.values();
+        outcome.programAtEnd = hosted.programName();
+        return outcome;
+    }
+
+    void expectSame (const Values& actual, const Values& expected, const char* what)
+    {
+        for (size_t i = 0; i < numOrganParameters; ++i)
+            EXPECT_NEAR (actual[i], expected[i], 2.0e-3f) << idOf (i) << " " << what;
+    }
+
+    class HostRestore : public ::testing::TestWithParam<std::tuple<Format, Session>> {};
+
+    // Browsing programs in the host's list and then recalling a saved state, with the blocks a
+    // running DAW processes, or with none between the programs and the restore. After the restore
+    // the plug-in holds what the state holds (its state, opened in a new instance, shows the same
+    // values as the saved one), the host shows those values, and the restore left the program.
+    const Session sessions[] = {
+        { "BrowseProgramsAndGoBack",        "BM B1B2B3B1B2B0B SB XB RB" },
+        { "BrowseWithoutBlocksThenSave",     "BM 12312 0 S XB RB" },
+        { "OwnValuesAfterBrowsing",          "B 12312B M B S 2B XB RB" },
+        { "RestoreTwice",                    "BM B1B3B SB XB RB 2B XB RB" },
+        { "RestoreRightAfterBrowsing",       "BM B S 12 RB" },
+        { "BrowseAgainAfterTheRestore",      "BM B S 31 R 2 RB" },
+    };
+
+    std::string testName (const ::testing::TestParamInfo<HostRestore::ParamType>& info)
+    {
+        return std::string (std::get<1> (info.param).name) + "_" + std::get<0> (info.param).name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Sessions, HostRestore,
+                          ::testing::Combine (::testing::Values (vst3, lv2), ::testing::ValuesIn (sessions)),
+                          testName);
+
+// What a state holds, as a new instance opened from it shows it after a block.
+Values valuesIn (const Format& format, const juce::MemoryBlock& state)
+{
+    Hosted fresh (format);
+    if (! fresh.isValid())
+        return {};
+    fresh.restore (state);
+    fresh.processBlock();
+    return fresh.values();
+}
+
+TEST_P (HostRestore, RecalledStateComesBackAsSaved)
+{
+    const auto& [format, session] = GetParam();
+    Hosted hosted (format);
+    ASSERT_TRUE (hosted.isValid());
+
+    const auto outcome = play (hosted, session.steps);
+    const auto saved = valuesIn (format, outcome.saved);
+    expectSame (valuesIn (format, hosted.state()), saved, "in the plug-in after the restore");
+    expectSame (outcome.atEnd, saved, "as the host shows it after the restore");
+    EXPECT_EQ (outcome.programAtEnd, outcome.programBeforeRestore);
+}
+
+// JUCE's VST3 host shows a parameter's value as it last set it or re-read it from the controller,
+// and re-reads only when the plug-in asks it to from the host's own thread (or after a restore).
+// A program chosen from its program list before an editor was opened is loaded on the host's
+// thread, which on Linux is not the plug-in's message thread: the client reports the preset's
+// values to its controller through the next block, not to the host, so the host goes on showing
+// the values from before the program, while the plug-in plays and saves the program's. A restore
+// makes the host re-read: what it then shows is what was saved.
+TEST (HostRestoreVst3, TheHostKeepsShowingTheValuesFromBeforeAProgramItChoseUntilARestore)
+{
+    Hosted hosted (vst3);
+    ASSERT_TRUE (hosted.isValid());
+
+    const auto outcome = play (hosted, "BM B 3B S");
+    const auto saved = valuesIn (vst3, outcome.saved);
+    EXPECT_NEAR (saved[0], 0.0f, 1.0e-3f) << "16' as \"Flute Stop\" sets it, in the plug-in";
+    EXPECT_NEAR (outcome.atSave[0], ownValues[0], 1.0e-3f) << "16' as the host shows it";
+
+    hosted.restore (outcome.saved);
+    expectSame (hosted.values(), saved, "as the host shows it after the restore");
+}
+
+// The editor's preset box, clicked as a user clicks it (real pointer and button events through the
+// X server, under Xvfb), calls the processor's own setCurrentProgram. The host's program follows
+// the box, and a state saved and restored afterwards comes back as the host saw it. (An LV2 host
+// has no program parameter to follow: its program change already reaches the processor's own
+// setCurrentProgram, through the preset's state, in the sessions above.)
+TEST (HostRestoreEditor, ProgramChosenInTheEditorIsTheHostsProgramAndARestoreKeepsIt)
+{
+    const test::XDisplay x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+    Display* display = x.get();
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    Hosted hosted (vst3);
+    ASSERT_TRUE (hosted.isValid());
+    play (hosted, "BM B");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    const auto window = (Window) (juce::pointer_sized_int) editor->getPeer()->getNativeHandle();
+    const auto click = [display] (int screenX, int screenY)
+    {
+        XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+    };
+    const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+    // The window must be up and on top before it can be clicked (other tests open windows at
+    // the same place on a shared display).
+    pump (300);
+    XRaiseWindow (display, window);
+    XSync (display, False);
+    pump (200);
+
+    // The preset box is at (546, 32, 152, 28) in the 720 x 400 window; a click opens its menu,
+    // a new override-redirect window on top of the stack, with the four programs one under another.
+    const auto topWindowOtherThan = [display] (Window editorWindow) -> std::optional<XWindowAttributes>
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::optional<XWindowAttributes> found;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = count; i-- > 0;)
+            {
+                XWindowAttributes attributes {};
+                if (children[i] != editorWindow && XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.map_state == IsViewable && attributes.override_redirect)
+                {
+                    found = attributes;
+                    break;
+                }
+            }
+            XFree (children);
+        }
+        return found;
+    };
+
+    click (546 + 76, 32 + 14);
+    std::optional<XWindowAttributes> menu;
+    for (int wait = 0; wait < 100 && ! menu; ++wait)
+    {
+        pump (50);
+        menu = topWindowOtherThan (window);
+    }
+    ASSERT_TRUE (menu.has_value()) << "the preset menu did not open";
+
+    // "Flute Stop", the fourth entry; the menu takes a click only some time after it opened.
+    pump (400);
+    click (menu->x + menu->width / 2, menu->y + menu->height * 7 / 8);
+    for (int wait = 0; wait < 100 && hosted.programName() != "Flute Stop"; ++wait)
+        pump (50);
+
+    EXPECT_EQ (hosted.programName(), juce::String ("Flute Stop"));
+    EXPECT_NEAR (hosted.parameters[0]->getValue(), 0.0f, 1.0e-3f) << "the program's 16' did not reach the host";
+
+    const auto outcome = play (hosted, "B S XB RB");
+    expectSame (outcome.atEnd, outcome.atSave, "after the restore");
+    EXPECT_EQ (outcome.programAtEnd, juce::String ("Flute Stop"));
+
+    editor.reset();
+}
+
+// What the LV2 protocol allows: JUCE's LV2 host learns a parameter's value only from the plug-in's
+// output events, written during a block, so right after a restore it still shows the values from
+// before, and the first block after it brings the restored ones. And what JUCE's LV2 host does of
+// its own: a move the host made but has not yet sent (it sends moves with the next block) is sent
+// after a restore that came in between, and lands on the restored value; the plug-in cannot tell
+// that move from one made after the restore. A block between the move and the restore avoids it.
+TEST (HostRestoreLv2, TheHostSeesARestoreFromTheNextBlockAndSendsItsUnsentMovesAfterIt)
+{
+    Hosted hosted (lv2);
+    ASSERT_TRUE (hosted.isValid());
+
+    const auto outcome = play (hosted, "BM B S 2B R");
+    EXPECT_NEAR (outcome.atEnd[0], 0.9f, 1.0e-3f) << "16' as \"Rock 888\" set it, before the next block";
+    hosted.processBlock();
+    expectSame (hosted.values(), outcome.atSave, "after the first block");
+
+    hosted.parameters[0]->setValue (0.5f);
+    hosted.restore (outcome.saved);
+    hosted.processBlock();
+    EXPECT_NEAR (hosted.values()[0], 0.5f, 1.0e-3f) << "the host's unsent move, sent after the restore";
+
+    hosted.parameters[0]->setValue (0.5f);
+    hosted.processBlock();
+    hosted.restore (outcome.saved);
+    hosted.processBlock();
+    expectSame (hosted.values(), outcome.atSave, "with a block between the move and the restore");
+}
