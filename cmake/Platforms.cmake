@@ -48,3 +48,8 @@ macro (ruv_find_gtest)
         find_package (GTest REQUIRED)
     endif()
 endmacro()
+
+# The cross builds' scripts build what they package first; packing needn't build every test.
+if (CMAKE_CROSSCOMPILING)
+    set (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+endif()

@@ -3,7 +3,9 @@
 #   scripts/test-cross.sh windows   Windows x86-64 under Wine    (build-windows/)
 #   scripts/test-cross.sh arm64     Linux aarch64 under qemu-user (build-arm64/)
 # 1. The engine's tests built for the target (ctest label "engine": the kernels this target runs
-#    against the reference organ, voices, overdrive, stealing), run through the emulator.
+#    against the reference organ, voices, overdrive, stealing, the parameter ranges) and the
+#    VST3 module's factory loaded as a host loads it (label "host": three classes, exports),
+#    run through the emulator.
 # 2. The demo rendered by the target's render tool through the target's own VST3 bundle, equal
 #    to the Linux x86-64 render (build/) within 1e-6.
 # Each step's wall time is printed.
@@ -38,7 +40,7 @@ build/tools/render/ruv_render --bundle "$PWD/build/RuvAzozu_artefacts/Release/VS
 
 step "configure and build $cross/"
 [ -f "$cross/CMakeCache.txt" ] || cmake --preset "$target"
-cmake --build "$cross" --parallel "$jobs" --target RuvAzozu_VST3 ruv_render engine_tests
+cmake --build "$cross" --parallel "$jobs" --target RuvAzozu_VST3 ruv_render engine_tests factory_tests
 
 bundle="$PWD/$cross/RuvAzozu_artefacts/Release/VST3/RUV AZOZU.vst3"
 if [ "$target" = windows ]; then
@@ -67,7 +69,7 @@ else
     renderOut="$out/demo-$target.wav"
 fi
 
-step "engine tests under emulation"
+step "engine and factory tests under emulation"
 ctest --preset "$target" --parallel "$jobs"
 
 step "demo render under emulation"

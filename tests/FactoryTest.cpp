@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#if defined (_WIN32)
+  #define NOMINMAX
+  #include <windows.h>
+#else
+  #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -76,7 +81,8 @@ namespace
             id[i] = (char) std::stoi (hex.substr (i * 2, 2), nullptr, 16);
     }
 
-    // The module loaded once for the whole run, entered as a host enters it.
+    // The module loaded once for the whole run, entered as a host enters it: LoadLibrary and
+    // InitDll on Windows, dlopen and ModuleEntry on Linux.
     class Module
     {
     public:
@@ -87,7 +93,16 @@ namespace
         }
 
         bool entered() const { return enteredOk; }
-        void* symbol (const char* name) const { return handle != nullptr ? dlsym (handle, name) : nullptr; }
+        void* symbol (const char* name) const
+        {
+            if (handle == nullptr)
+                return nullptr;
+           #if defined (_WIN32)
+            return reinterpret_cast<void*> (GetProcAddress (handle, name));
+           #else
+            return dlsym (handle, name);
+           #endif
+        }
 
         IPluginFactory* factory() const
         {
@@ -96,6 +111,21 @@ namespace
         }
 
     private:
+       #if defined (_WIN32)
+        Module() : handle (LoadLibraryA (RUV_VST3_BINARY))
+        {
+            if (const auto entry = reinterpret_cast<bool (*)()> (symbol ("InitDll")))
+                enteredOk = entry();
+        }
+
+        ~Module()
+        {
+            if (const auto exit = reinterpret_cast<bool (*)()> (symbol ("ExitDll")))
+                exit();
+        }
+
+        HMODULE handle;
+       #else
         Module() : handle (dlopen (RUV_VST3_BINARY, RTLD_NOW | RTLD_LOCAL))
         {
             if (const auto entry = reinterpret_cast<bool (*) (void*)> (symbol ("ModuleEntry")))
@@ -109,6 +139,7 @@ namespace
         }
 
         void* handle;
+       #endif
         bool enteredOk = false;
     };
 
@@ -206,11 +237,20 @@ namespace
 
 TEST (ModuleExports, OnlyTheVst3EntryPointsAreVisible)
 {
-    for (const char* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+   #if defined (_WIN32)
+    // A DLL exports what its sources mark dllexport, JUCE's renamed factory function among them.
+    const char* const entryPoints[] { "GetPluginFactory", "InitDll", "ExitDll" };
+    const char* const hidden[] { "createPluginFilter" };
+   #else
+    const char* const entryPoints[] { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
+    // JUCE's renamed factory function and the framework's plug-in creation function.
+    const char* const hidden[] { "ruvJuceGetPluginFactory", "createPluginFilter" };
+   #endif
+
+    for (const char* name : entryPoints)
         EXPECT_NE (Module::get().symbol (name), nullptr) << name;
 
-    // JUCE's renamed factory function and the framework's plug-in creation function.
-    for (const char* name : { "ruvJuceGetPluginFactory", "createPluginFilter" })
+    for (const char* name : hidden)
         EXPECT_EQ (Module::get().symbol (name), nullptr) << name;
 }
 
