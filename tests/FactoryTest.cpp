@@ -55,13 +55,22 @@ namespace
 {
     const TUID pluginCompatibilityIid = INLINE_UID (0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
 
+    // Class IDs are compared in the text form hosts save (the SDK's FUID::toString). Windows
+    // keeps a TUID in COM's byte order, whose first three fields are little-endian: the text is
+    // the same on every platform, the bytes are not.
+   #if COM_COMPATIBLE
+    constexpr int textOrder[16] { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+   #else
+    constexpr int textOrder[16] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+   #endif
+
     std::string hexOf (const char* id)
     {
         std::string hex;
         char digits[3];
         for (int i = 0; i < 16; ++i)
         {
-            std::snprintf (digits, sizeof (digits), "%02X", (unsigned) (unsigned char) id[i]);
+            std::snprintf (digits, sizeof (digits), "%02X", (unsigned) (unsigned char) id[textOrder[i]]);
             hex += digits;
         }
         return hex;
@@ -78,7 +87,7 @@ namespace
     void idFromHex (const std::string& hex, TUID& id)
     {
         for (size_t i = 0; i < 16; ++i)
-            id[i] = (char) std::stoi (hex.substr (i * 2, 2), nullptr, 16);
+            id[textOrder[i]] = (char) std::stoi (hex.substr (i * 2, 2), nullptr, 16);
     }
 
     // The module loaded once for the whole run, entered as a host enters it: LoadLibrary and
