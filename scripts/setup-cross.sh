@@ -44,13 +44,12 @@ ensure_deb_src() {
     if grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         return
     fi
-    local list=/etc/apt/sources.list.d/ruv-azozu-deb-src.sources file
+    local list=/etc/apt/sources.list.d/ruv-azozu-deb-src.sources file entries
     echo "Adding deb-src entries for the configured archives ($list)"
-    {
-        for file in /etc/apt/sources.list.d/*.sources; do
-            [ -f "$file" ] && sed -E 's/^Types:.*/Types: deb-src/' "$file" && echo
-        done
-    } | "${sudo_cmd[@]}" tee "$list" >/dev/null
+    entries="$(for file in /etc/apt/sources.list.d/*.sources; do
+                   [ -f "$file" ] && sed -E 's/^Types:.*/Types: deb-src/' "$file" && echo
+               done)"
+    [ -z "$entries" ] || echo "$entries" | "${sudo_cmd[@]}" tee "$list" >/dev/null
     if [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
         grep -E '^deb ' /etc/apt/sources.list | sed -E 's/^deb /deb-src /' \
             | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/ruv-azozu-deb-src.list >/dev/null
