@@ -6,8 +6,8 @@
 #    against the reference organ, voices, overdrive, stealing, the parameter ranges) and the
 #    VST3 module's factory loaded as a host loads it (label "host": three classes, exports),
 #    run through the emulator.
-# 2. The demo rendered by the target's render tool through the target's own VST3 bundle, equal
-#    to the Linux x86-64 render (build/) within 1e-6.
+# 2. The demo rendered by the target's render tool through the target's own VST3 bundle with each
+#    of the four factory programs, equal to the Linux x86-64 render (build/) within 1e-6.
 # Each step's wall time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,8 +35,11 @@ scripts/configure.sh
 cmake --build build --parallel "$jobs" --target RuvAzozu_VST3 ruv_render render_check
 out="$PWD/$cross/cross-test"
 mkdir -p "$out"
-build/tools/render/ruv_render --bundle "$PWD/build/RuvAzozu_artefacts/Release/VST3/RUV AZOZU.vst3" \
-    --out "$out/demo-linux-x86_64.wav" --bits 32
+programs=(0 1 2 3)
+for program in "${programs[@]}"; do
+    build/tools/render/ruv_render --bundle "$PWD/build/RuvAzozu_artefacts/Release/VST3/RUV AZOZU.vst3" \
+        --program "$program" --out "$out/demo$program-linux-x86_64.wav" --bits 32
+done
 
 step "configure and build $cross/"
 [ -f "$cross/CMakeCache.txt" ] || cmake --preset "$target"
@@ -62,19 +65,22 @@ if [ "$target" = windows ]; then
     fi
     run=(wine "$cross/tools/render/ruv_render.exe")
     renderBundle="$(winepath -w "$bundle")"
-    renderOut="$(winepath -w "$out/demo-$target.wav")"
+    renderOut="$(winepath -w "$out")\\"
 else
     run=(qemu-aarch64 -L / "$cross/tools/render/ruv_render")
     renderBundle="$bundle"
-    renderOut="$out/demo-$target.wav"
+    renderOut="$out/"
 fi
 
 step "engine and factory tests under emulation"
 ctest --preset "$target" --parallel "$jobs"
 
-step "demo render under emulation"
-"${run[@]}" --bundle "$renderBundle" --out "$renderOut" --bits 32
-build/tools/render/render_check same "$out/demo-linux-x86_64.wav" "$out/demo-$target.wav" 1e-6
+step "demo renders under emulation"
+for program in "${programs[@]}"; do
+    echo "program $program:"
+    "${run[@]}" --bundle "$renderBundle" --program "$program" --out "${renderOut}demo$program-$target.wav" --bits 32
+    build/tools/render/render_check same "$out/demo$program-linux-x86_64.wav" "$out/demo$program-$target.wav" 1e-6
+done
 
 step "done"
 echo "== $target: passed in $((SECONDS - started)) s"
