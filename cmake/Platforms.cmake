@@ -22,9 +22,11 @@ if (WIN32)
     target_link_libraries (juce_graphics INTERFACE PNG::PNG JPEG::JPEG)
 endif()
 
-# GCC contracts a*b+c into one fused multiply-add wherever the target has one (aarch64 always,
-# x86-64 only in the kernels' AVX2 copies, which ask for it). Off everywhere else, so that every
-# target rounds as x86-64 does: parameter ranges, smoothing and gains come out bit-identical.
+# GCC contracts a*b+c into one fused multiply-add wherever the target has one: on aarch64 always,
+# on x86-64 never in baseline code (the kernels' AVX2 and AVX-512 copies fuse only where they say
+# so). Contraction is turned off on the other targets so they round as x86-64 does: parameter
+# ranges, smoothing and gains come out bit-identical (tests/ParameterTableTest.cpp fails on
+# aarch64 without this).
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
     add_compile_options (-ffp-contract=off)
 endif()
