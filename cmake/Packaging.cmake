@@ -1,7 +1,24 @@
 # System-wide install where Linux hosts scan, and a Debian package of the same layout:
 #   <prefix>/lib/vst3/RUV AZOZU.vst3   <prefix>/lib/lv2/RUV AZOZU.lv2
 #   <prefix>/bin/RUV AZOZU             <prefix>/bin/ruv_render
+# On Windows, a .zip to unpack into C:\Program Files\Common Files\VST3:
+#   RUV AZOZU.vst3   RUV AZOZU.exe   INSTALL.txt
 include (GNUInstallDirs)
+
+if (WIN32)
+    get_target_property (bundle RuvAzozu_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+    install (DIRECTORY "${bundle}" DESTINATION . COMPONENT plugins)
+    install (TARGETS RuvAzozu_Standalone RUNTIME DESTINATION . COMPONENT plugins)
+    install (FILES "${PROJECT_SOURCE_DIR}/docs/windows/INSTALL.txt" DESTINATION . COMPONENT plugins)
+
+    set (CPACK_PACKAGE_NAME "RUV-AZOZU")
+    set (CPACK_SYSTEM_NAME "windows-x64")
+    set (CPACK_GENERATOR ZIP)
+    set (CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set (CPACK_STRIP_FILES TRUE)
+    include (CPack)
+    return()
+endif()
 
 foreach (format VST3 LV2)
     string (TOLOWER ${format} folder)
@@ -25,6 +42,10 @@ set (CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set (CPACK_STRIP_FILES TRUE)
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set (CPACK_DEBIAN_PACKAGE_SECTION sound)
+# CPack asks dpkg for the architecture, which is the build machine's.
+if (CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set (CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # JUCE opens the X11 libraries with dlopen, so dpkg-shlibdeps cannot see them; JACK is optional.
 set (CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2")

@@ -9,11 +9,11 @@ OrganSynth::OrganSynth (const VoiceParameters& voiceParameters) : parameters (vo
     setNoteStealingEnabled (true);
 }
 
-void OrganSynth::prepare (double sampleRate)
+void OrganSynth::prepare (double rate)
 {
-    setCurrentPlaybackSampleRate (sampleRate);
+    setCurrentPlaybackSampleRate (rate);
     for (auto* voice : organVoices)
-        voice->setCurrentPlaybackSampleRate (sampleRate);
+        voice->setCurrentPlaybackSampleRate (rate);
 }
 
 void OrganSynth::setKernels (const SimdKernels::Kernels& kernelsToUse) noexcept

@@ -19,7 +19,7 @@ public:
     explicit OrganSynth (const VoiceParameters& parameters);
 
     // Passes the rate to the synthesiser and its voices (stopping them when it changes).
-    void prepare (double sampleRate);
+    void prepare (double rate);
 
     // Renders the block's voices from its MIDI (positions within the block) into the buffer.
     // Returns whether any voice added to it; without a usable sample rate none does.

@@ -21,6 +21,14 @@
   #define RUV_END_TARGET RUV_PRAGMA (GCC pop_options)
 #endif
 
+// The AVX2 and AVX-512 copies exist on x86 only; elsewhere (aarch64) the baseline kernels' two-lane
+// vectors compile to the target's own SIMD (NEON).
+#if defined (__x86_64__) || defined (__i386__)
+  #define RUV_X86_KERNELS 1
+#else
+  #define RUV_X86_KERNELS 0
+#endif
+
 // The lane vectors of the narrower instruction sets pass wide vectors between always-inlined
 // helpers only, never across a call boundary.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -39,6 +47,7 @@ namespace baselineKernels
 #undef RUV_KERNEL_LANES
 }
 
+#if RUV_X86_KERNELS
 RUV_BEGIN_TARGET ("avx2,fma", "prefer-vector-width=256")
 namespace avx2Kernels
 {
@@ -66,6 +75,7 @@ namespace avx512Kernels
 #undef RUV_KERNEL_LANES
 }
 RUV_END_TARGET
+#endif
 
 namespace
 {
@@ -84,8 +94,10 @@ namespace
     {
         static const Kernels kernels[] {
             RUV_KERNEL_TABLE (baseline, baselineKernels, "baseline"),
+           #if RUV_X86_KERNELS
             RUV_KERNEL_TABLE (avx2, avx2Kernels, "AVX2"),
             RUV_KERNEL_TABLE (avx512, avx512Kernels, "AVX-512"),
+           #endif
         };
         return kernels[(int) set];
     }
@@ -95,6 +107,9 @@ namespace
 
 bool isSupported (InstructionSet set)
 {
+   #if ! RUV_X86_KERNELS
+    return set == InstructionSet::baseline;
+   #else
     __builtin_cpu_init(); // idempotent; the CPU model may not be read yet when a host loads us early
 
     switch (set)
@@ -107,6 +122,7 @@ bool isSupported (InstructionSet set)
                                              && __builtin_cpu_supports ("avx512vl");
     }
     return false;
+   #endif
 }
 
 const Kernels& forInstructionSet (InstructionSet set)

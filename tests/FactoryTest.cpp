@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#if defined (_WIN32)
+  #define NOMINMAX
+  #include <windows.h>
+#else
+  #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -50,13 +55,22 @@ namespace
 {
     const TUID pluginCompatibilityIid = INLINE_UID (0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
 
+    // Class IDs are compared in the text form hosts save (the SDK's FUID::toString). Windows
+    // keeps a TUID in COM's byte order, whose first three fields are little-endian: the text is
+    // the same on every platform, the bytes are not.
+   #if COM_COMPATIBLE
+    constexpr int textOrder[16] { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+   #else
+    constexpr int textOrder[16] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+   #endif
+
     std::string hexOf (const char* id)
     {
         std::string hex;
         char digits[3];
         for (int i = 0; i < 16; ++i)
         {
-            std::snprintf (digits, sizeof (digits), "%02X", (unsigned) (unsigned char) id[i]);
+            std::snprintf (digits, sizeof (digits), "%02X", (unsigned) (unsigned char) id[textOrder[i]]);
             hex += digits;
         }
         return hex;
@@ -73,10 +87,11 @@ namespace
     void idFromHex (const std::string& hex, TUID& id)
     {
         for (size_t i = 0; i < 16; ++i)
-            id[i] = (char) std::stoi (hex.substr (i * 2, 2), nullptr, 16);
+            id[textOrder[i]] = (char) std::stoi (hex.substr (i * 2, 2), nullptr, 16);
     }
 
-    // The module loaded once for the whole run, entered as a host enters it.
+    // The module loaded once for the whole run, entered as a host enters it: LoadLibrary and
+    // InitDll on Windows, dlopen and ModuleEntry on Linux.
     class Module
     {
     public:
@@ -87,7 +102,16 @@ namespace
         }
 
         bool entered() const { return enteredOk; }
-        void* symbol (const char* name) const { return handle != nullptr ? dlsym (handle, name) : nullptr; }
+        void* symbol (const char* name) const
+        {
+            if (handle == nullptr)
+                return nullptr;
+           #if defined (_WIN32)
+            return reinterpret_cast<void*> (GetProcAddress (handle, name));
+           #else
+            return dlsym (handle, name);
+           #endif
+        }
 
         IPluginFactory* factory() const
         {
@@ -96,6 +120,21 @@ namespace
         }
 
     private:
+       #if defined (_WIN32)
+        Module() : handle (LoadLibraryA (RUV_VST3_BINARY))
+        {
+            if (const auto entry = reinterpret_cast<bool (*)()> (symbol ("InitDll")))
+                enteredOk = entry();
+        }
+
+        ~Module()
+        {
+            if (const auto exit = reinterpret_cast<bool (*)()> (symbol ("ExitDll")))
+                exit();
+        }
+
+        HMODULE handle;
+       #else
         Module() : handle (dlopen (RUV_VST3_BINARY, RTLD_NOW | RTLD_LOCAL))
         {
             if (const auto entry = reinterpret_cast<bool (*) (void*)> (symbol ("ModuleEntry")))
@@ -109,6 +148,7 @@ namespace
         }
 
         void* handle;
+       #endif
         bool enteredOk = false;
     };
 
@@ -206,11 +246,20 @@ namespace
 
 TEST (ModuleExports, OnlyTheVst3EntryPointsAreVisible)
 {
-    for (const char* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+   #if defined (_WIN32)
+    // A DLL exports what its sources mark dllexport, JUCE's renamed factory function among them.
+    const char* const entryPoints[] { "GetPluginFactory", "InitDll", "ExitDll" };
+    const char* const hidden[] { "createPluginFilter" };
+   #else
+    const char* const entryPoints[] { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
+    // JUCE's renamed factory function and the framework's plug-in creation function.
+    const char* const hidden[] { "ruvJuceGetPluginFactory", "createPluginFilter" };
+   #endif
+
+    for (const char* name : entryPoints)
         EXPECT_NE (Module::get().symbol (name), nullptr) << name;
 
-    // JUCE's renamed factory function and the framework's plug-in creation function.
-    for (const char* name : { "ruvJuceGetPluginFactory", "createPluginFilter" })
+    for (const char* name : hidden)
         EXPECT_EQ (Module::get().symbol (name), nullptr) << name;
 }
 

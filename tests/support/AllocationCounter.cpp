@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
-#include <malloc.h>
-#include <unistd.h>
+#if defined (__GLIBC__)
+  #include <malloc.h>
+  #include <unistd.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
   #define RUV_COUNT_ALLOCATIONS 0
@@ -12,6 +14,12 @@
   #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
     #define RUV_COUNT_ALLOCATIONS 0
   #endif
+#endif
+
+// The counting replaces glibc's allocator entry points, which other C libraries (MinGW's
+// msvcrt, for one) do not let a program replace.
+#if ! defined (RUV_COUNT_ALLOCATIONS) && ! defined (__GLIBC__)
+  #define RUV_COUNT_ALLOCATIONS 0
 #endif
 
 #ifndef RUV_COUNT_ALLOCATIONS

@@ -14,7 +14,7 @@ namespace test
 
         long count() const noexcept;
 
-        // False in sanitizer builds, where nothing is counted.
+        // False in sanitizer builds and off glibc, where nothing is counted.
         static bool isAvailable() noexcept;
 
         AllocationCounter (const AllocationCounter&) = delete;

@@ -1,11 +1,14 @@
 #include "PluginHost.h"
 
-#include <link.h>
+#if JUCE_PLUGINHOST_LV2
+  #include <link.h>
+#endif
 
 namespace rir::host
 {
 namespace
 {
+#if JUCE_PLUGINHOST_LV2
     // The paths of the shared objects loaded in this process.
     juce::StringArray loadedObjects()
     {
@@ -49,6 +52,19 @@ namespace
 
         return "the binary of " + bundle.getFullPathName() + " was not loaded";
     }
+#endif
+
+    // What JUCE's VST3 host opens for a bundle: the folder on Linux, the module file inside it
+    // (Contents/x86_64-win/NAME.vst3) on Windows.
+    juce::String vst3PathFor (const juce::File& bundle)
+    {
+       #if JUCE_WINDOWS
+        const auto module = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+        if (module.existsAsFile())
+            return module.getFullPathName();
+       #endif
+        return bundle.getFullPathName();
+    }
 }
 
 juce::File bundleFor (const juce::File& bundleOrBinary)
@@ -72,7 +88,9 @@ bool isLv2Bundle (const juce::File& bundle)
 PluginHost::PluginHost()
 {
     formats.addFormat (vst3 = new juce::VST3PluginFormat());
+   #if JUCE_PLUGINHOST_LV2
     formats.addFormat (lv2 = new juce::LV2PluginFormat());
+   #endif
 }
 
 juce::OwnedArray<juce::PluginDescription> PluginHost::describe (const juce::File& bundle)
@@ -84,9 +102,11 @@ juce::OwnedArray<juce::PluginDescription> PluginHost::describe (const juce::File
 
     if (! isLv2Bundle (bundle))
     {
-        vst3->findAllTypesForFile (types, bundle.getFullPathName());
+        vst3->findAllTypesForFile (types, vst3PathFor (bundle));
         return types;
     }
+
+   #if JUCE_PLUGINHOST_LV2
 
     // LV2 plug-ins are found by URI: add the bundle's folder to the path, then take the URIs
     // that the bundle's manifest names.
@@ -94,6 +114,7 @@ juce::OwnedArray<juce::PluginDescription> PluginHost::describe (const juce::File
     for (const auto& uri : lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false))
         if (manifest.contains ("<" + uri + ">"))
             lv2->findAllTypesForFile (types, uri);
+   #endif
 
     return types;
 }
@@ -111,12 +132,14 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::File& b
 
     auto instance = formats.createPluginInstance (*types.getFirst(), sampleRate, blockSize, error);
 
+   #if JUCE_PLUGINHOST_LV2
     if (instance != nullptr && isLv2Bundle (bundle))
     {
         error = checkLv2Binary (bundle);
         if (error.isNotEmpty())
             return nullptr;
     }
+   #endif
 
     return instance;
 }

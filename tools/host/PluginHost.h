@@ -34,6 +34,8 @@ namespace rir::host
     private:
         juce::AudioPluginFormatManager formats;
         juce::VST3PluginFormat* vst3 = nullptr;
+       #if JUCE_PLUGINHOST_LV2
         juce::LV2PluginFormat* lv2 = nullptr;
+       #endif
     };
 }
