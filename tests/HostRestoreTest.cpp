@@ -1,6 +1,7 @@
 // A state the host restores comes back as it was saved, whatever the session did before: programs
 // chosen in the host's list or the editor, parameters moved, blocks processed or not. Checked
 // through the built VST3 and LV2 bundles in JUCE's hosts, as a DAW or a validator drives them.
+#include "HostedParameters.h"
 #include "ParameterTable.h"
 #include "PluginHost.h"
 
@@ -10,6 +11,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -30,16 +32,6 @@ namespace
     const Format vst3 { "VST3", RUV_VST3_BINARY, true };
     const Format lv2  { "LV2", RUV_LV2_BINARY, false };
 
-    // A VST3 host names a parameter by the numeric id hashed from its ID string; JUCE's LV2 host by
-    // the URI of its property.
-    juce::String hostIdOf (const Format& format, const char* id)
-    {
-        if (format.isVst3)
-            return juce::String ((int) ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu));
-
-        return juce::String ("des:https://daviravo.org/plugins/ruv-azozu:") + id;
-    }
-
     using Values = std::array<float, numOrganParameters>;
 
     // One hosted instance and what its host shows of our fourteen parameters.
@@ -55,11 +47,11 @@ namespace
                 return;
             }
 
+            juce::StringArray ids;
             for (size_t i = 0; i < numOrganParameters; ++i)
-                for (auto* parameter : plugin->getParameters())
-                    if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                        if (hosted->getParameterID() == hostIdOf (format, idOf (i)))
-                            parameters[i] = parameter;
+                ids.add (idOf (i));
+            const auto found = test::hostedParameters (*plugin, format.isVst3, ids);
+            std::copy (found.begin(), found.end(), parameters.begin());
 
             for (size_t i = 0; i < numOrganParameters; ++i)
                 if (parameters[i] == nullptr)

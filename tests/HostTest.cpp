@@ -1,6 +1,7 @@
 // Loads the built VST3 and LV2 bundles through JUCE's hosting code and checks what a DAW sees:
 // every behaviour is checked in both formats, and the two formats against each other.
 #include "AllocationCounter.h"
+#include "HostedParameters.h"
 #include "ParameterTable.h"
 #include "PluginHost.h"
 
@@ -28,17 +29,8 @@ namespace
         return result;
     }();
 
-    // The numeric id a VST3 host stores for a parameter ID string.
-    juce::String vst3IdOf (const char* id)
-    {
-        return juce::String ((int) ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu));
-    }
-
-    // JUCE's LV2 host names a parameter by the URI of its property (the plug-in's URI, ':', the ID).
-    juce::String lv2IdOf (const char* id)
-    {
-        return juce::String ("des:https://daviravo.org/plugins/ruv-azozu:") + id;
-    }
+    juce::String vst3IdOf (const char* id) { return test::hostIdOf (true, id); }
+    juce::String lv2IdOf (const char* id)  { return test::hostIdOf (false, id); }
 
     // What differs between the formats as a host sees them.
     struct Format
@@ -94,17 +86,10 @@ namespace
     // Our fourteen parameters in the table's order, found by the IDs the host reports.
     std::vector<juce::AudioProcessorParameter*> organParameters (juce::AudioPluginInstance& instance, const Format& format)
     {
-        std::vector<juce::AudioProcessorParameter*> result;
+        juce::StringArray ids;
         for (const auto& expected : hostParameters)
-        {
-            juce::AudioProcessorParameter* found = nullptr;
-            for (auto* parameter : instance.getParameters())
-                if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                    if (hosted->getParameterID() == format.hostIdOf (expected.id))
-                        found = parameter;
-            result.push_back (found);
-        }
-        return result;
+            ids.add (expected.id);
+        return test::hostedParameters (instance, format.isVst3(), ids);
     }
 
     // A host passes parameter edits and restored state on with the next block its audio plays

@@ -10,6 +10,7 @@
 // These files are NEVER regenerated to make a test pass: a change that needs them regenerated
 // breaks users' projects. A later version adds its own files next to them; the writer at the end
 // of this file (disabled, run by hand) refuses to touch existing ones.
+#include "HostedParameters.h"
 #include "PinnedStates.h"
 #include "PluginHost.h"
 
@@ -29,13 +30,6 @@ namespace
         bool linearValues;
 
         bool isVst3() const { return juce::String (name) == "VST3"; }
-
-        juce::String hostIdOf (const juce::String& id) const
-        {
-            if (isVst3())
-                return juce::String ((int) ((juce::uint32) id.hashCode() & 0x7fffffffu));
-            return "des:https://daviravo.org/plugins/ruv-azozu:" + id;
-        }
 
         // The value a host of this format sees for a value in the parameter's own range.
         float normalised (int index, float value) const
@@ -70,17 +64,7 @@ namespace
     // The fourteen parameters as the host lists them, in the IDs' order (null where missing).
     std::vector<juce::AudioProcessorParameter*> hostedParameters (juce::AudioPluginInstance& plugin, const Format& format)
     {
-        std::vector<juce::AudioProcessorParameter*> result;
-        for (const auto& id : pinned::parameterIds())
-        {
-            juce::AudioProcessorParameter* found = nullptr;
-            for (auto* parameter : plugin.getParameters())
-                if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                    if (hosted->getParameterID() == format.hostIdOf (id))
-                        found = parameter;
-            result.push_back (found);
-        }
-        return result;
+        return test::hostedParameters (plugin, format.isVst3(), pinned::parameterIds());
     }
 
     std::vector<float> hostValues (juce::AudioPluginInstance& plugin, const Format& format)
