@@ -83,12 +83,13 @@ function (ruv_wire_program target)
     endif()
 endfunction()
 
-# ruv_discover_tests (<target> LABEL <label> [FILTER <gtest filter>])
+# ruv_discover_tests (<target> LABEL <label> [FILTER <gtest filter>] [SERIAL])
 #
 # Registers a program's tests with ctest under the label given; with FILTER, only the tests the
 # filter selects (a program may be registered more than once, with disjoint filters and labels).
+# SERIAL: the tests run alone, for tests that click into windows on the shared virtual display.
 function (ruv_discover_tests target)
-    cmake_parse_arguments (PARSE_ARGV 1 arg "" "FILTER;LABEL" "")
+    cmake_parse_arguments (PARSE_ARGV 1 arg "SERIAL" "FILTER;LABEL" "")
 
     set (properties)
     get_target_property (environment ${target} RUV_TEST_ENVIRONMENT)
@@ -96,6 +97,9 @@ function (ruv_discover_tests target)
         list (APPEND properties ENVIRONMENT "${environment}")
     endif()
     list (APPEND properties LABELS ${arg_LABEL})
+    if (arg_SERIAL)
+        list (APPEND properties RUN_SERIAL TRUE)
+    endif()
     set (filter)
     if (arg_FILTER)
         set (filter TEST_FILTER "${arg_FILTER}")
