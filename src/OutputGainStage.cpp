@@ -2,7 +2,7 @@
 
 void OutputGainStage::prepare (double sampleRate)
 {
-    gain.reset (gainRampLength (sampleRate));
+    gain.reset (gainRampLength (sampleRate)); // the new ramp length, and the gain at its target
 }
 
 void OutputGainStage::reset()

@@ -3,7 +3,7 @@
 void OverdriveStage::prepare (double sampleRate)
 {
     driveGain.reset (gainRampLength (sampleRate));
-    memory = {};
+    reset();
 }
 
 void OverdriveStage::reset()

@@ -1,4 +1,5 @@
 #include "AudioChecks.h"
+#include "OutputGainStage.h"
 #include "OverdriveStage.h"
 #include "reference/LiveParameters.h"
 
@@ -160,6 +161,61 @@ TEST (Overdrive, ChannelsAfterTheFirstTwoShareTheSecondMemory)
     engine.prepare (48000.0);
     engine.process (buffer, midi, 2);
     EXPECT_NE (buffer.getSample (0, 0), 0.0f);
+}
+
+TEST (Stages, ResetEndsARampAtItsTargetAndTheOverdriveStartsAfresh)
+{
+    // A stage reset halfway through a ramp plays on as a stage prepared once its setting was known.
+    constexpr double rate = 48000.0;
+    const juce::AudioBuffer<float> input = []
+    {
+        juce::AudioBuffer<float> signal (1, 64);
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            signal.setSample (0, i, 0.5f * std::sin (0.1f * (float) i));
+        return signal;
+    }();
+
+    auto play = [&input] (auto& stage)
+    {
+        auto buffer = input;
+        StageBlock block { buffer, 1, false };
+        stage.process (block);
+        return buffer;
+    };
+    auto expectSame = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const char* what)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << what << " sample " << i;
+    };
+
+    std::atomic<float> drive { 0.0f }, settledDrive { 0.8f };
+    OverdriveStage overdrive (drive), settledOverdrive (settledDrive);
+    overdrive.prepare (rate);
+    settledOverdrive.prepare (rate);
+    play (settledOverdrive);     // learns its setting...
+    settledOverdrive.prepare (rate); // ...and jumps there with a clear memory
+    play (overdrive);
+    drive = 0.8f;
+    const auto ramping = play (overdrive); // the gain is on its way, the memory holds the last sample
+    overdrive.reset();
+    expectSame (play (overdrive), play (settledOverdrive), "overdrive");
+
+    std::atomic<float> volume { 0.0f }, settledVolume { -20.0f };
+    OutputGainStage gain (volume), settledGain (settledVolume);
+    gain.prepare (rate);
+    settledGain.prepare (rate);
+    play (settledGain);
+    settledGain.prepare (rate);
+    play (gain);
+    volume = -20.0f;
+    const auto fading = play (gain);
+    gain.reset();
+    expectSame (play (gain), play (settledGain), "output gain");
+
+    // Control: without the reset, both were still ramping and differ from the settled stages.
+    settledOverdrive.prepare (rate);
+    EXPECT_NE (ramping.getSample (0, 63), play (settledOverdrive).getSample (0, 63));
+    EXPECT_NE (fading.getSample (0, 63), play (settledGain).getSample (0, 63));
 }
 
 TEST (Overdrive, ExtremeInputsGiveFiniteOutputWithinTheLimitsOnEveryKernel)
