@@ -167,15 +167,14 @@ void OrganEditor::paint (juce::Graphics& g)
     const int s = (int) scale;
     if (background.isNull() || backgroundScale != s || background.getBounds() != getLocalBounds() * s)
     {
-        background = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth() * s), juce::jmax (1, getHeight() * s), false);
+        background = rir::ui::FrameCache::imageOf (getLocalBounds(), s);
         backgroundScale = s;
         juce::Graphics bg (background);
         bg.addTransform (juce::AffineTransform::scale (scale));
         paintBackground (bg);
     }
 
-    g.setColour (juce::Colours::black);
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale), false);
+    rir::ui::FrameCache::drawOneToOne (g, background, scale);
 }
 
 void OrganEditor::paintBackground (juce::Graphics& g) const

@@ -19,6 +19,17 @@ bool FrameCache::isWholeScale (float scale) noexcept
     return scale >= 1.0f && scale <= 4.0f && scale == std::floor (scale);
 }
 
+juce::Image FrameCache::imageOf (juce::Rectangle<int> area, int scale)
+{
+    return juce::Image (juce::Image::RGB, juce::jmax (1, area.getWidth() * scale), juce::jmax (1, area.getHeight() * scale), false);
+}
+
+void FrameCache::drawOneToOne (juce::Graphics& g, const juce::Image& image, float scale)
+{
+    g.setColour (juce::Colours::black); // opaque: the image is copied, not faded
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale), false);
+}
+
 void FrameCache::paint (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -33,7 +44,7 @@ void FrameCache::paint (juce::Graphics& g)
     const int s = (int) scale;
     if (frame.isNull() || frameScale != s || frame.getBounds() != bounds * s)
     {
-        frame = juce::Image (juce::Image::RGB, bounds.getWidth() * s, bounds.getHeight() * s, false);
+        frame = imageOf (bounds, s);
         frameScale = s;
         validArea.clear();
     }
@@ -51,8 +62,7 @@ void FrameCache::paint (juce::Graphics& g)
         validArea = bounds;
     }
 
-    g.setColour (juce::Colours::black);
-    g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale), false);
+    drawOneToOne (g, frame, scale);
 }
 
 bool FrameCache::invalidateAll()

@@ -23,6 +23,11 @@ public:
     // Whole factors from 1 to 4: the scales the frame and images like it are kept at.
     static bool isWholeScale (float scale) noexcept;
 
+    // An opaque image of an area at a whole scale, and its copy back into a context at that
+    // scale, one image pixel to one screen pixel.
+    static juce::Image imageOf (juce::Rectangle<int> area, int scale);
+    static void drawOneToOne (juce::Graphics& g, const juce::Image& image, float scale);
+
     void paint (juce::Graphics& g) override;
     bool invalidateAll() override;
     bool invalidate (const juce::Rectangle<int>& area) override;
