@@ -2,12 +2,22 @@
 # and the cross builds of cmake/toolchains/ (Windows x86-64 with MinGW-w64, Linux aarch64).
 #   RUV_FORMATS   the plug-in formats of this platform: LV2 is Linux-only here
 #   RUV_LINUX     Linux of any architecture: JACK, LV2, the Debian package, the X11-based tests
+#   RUV_HOSTED_FORMATS  the formats of these that JUCE's hosting code loads here
+#   RUV_TARGET_PATH_PREFIX  what makes one of the build machine's absolute paths absolute for
+#                 the target's programs: Wine shows the build machine's root as drive Z:
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set (RUV_LINUX TRUE)
     set (RUV_FORMATS VST3 LV2 Standalone)
+    set (RUV_HOSTED_FORMATS VST3 LV2)
 else()
     set (RUV_LINUX FALSE)
     set (RUV_FORMATS VST3 Standalone)
+    set (RUV_HOSTED_FORMATS VST3)
+endif()
+
+set (RUV_TARGET_PATH_PREFIX "")
+if (WIN32 AND CMAKE_CROSSCOMPILING)
+    set (RUV_TARGET_PATH_PREFIX "Z:")
 endif()
 
 if (WIN32)

@@ -46,12 +46,12 @@ function (ruv_wire_program target)
     endif()
 
     if (arg_OUTPUT_DIR)
-        target_compile_definitions (${target} PRIVATE RUV_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+        target_compile_definitions (${target} PRIVATE RUV_TEST_OUTPUT_DIR="${RUV_TARGET_PATH_PREFIX}${CMAKE_CURRENT_BINARY_DIR}")
     endif()
 
     foreach (format IN LISTS arg_FORMATS)
         string (TOUPPER ${format} name)
-        target_compile_definitions (${target} PRIVATE RUV_${name}_BINARY="$<TARGET_FILE:RuvAzozu_${format}>")
+        target_compile_definitions (${target} PRIVATE RUV_${name}_BINARY="${RUV_TARGET_PATH_PREFIX}$<TARGET_FILE:RuvAzozu_${format}>")
         add_dependencies (${target} RuvAzozu_${format})
     endforeach()
 

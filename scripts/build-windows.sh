@@ -8,12 +8,11 @@ scripts/setup-cross.sh windows
 [ -f build-windows/CMakeCache.txt ] || cmake --preset windows
 cmake --build --preset windows --parallel "$(nproc)"
 
-# Hosts ship no MinGW run-time: the module may import Windows' own DLLs only.
-module="build-windows/RuvAzozu_artefacts/Release/VST3/RUV AZOZU.vst3/Contents/x86_64-win/RUV AZOZU.vst3"
-if x86_64-w64-mingw32-objdump -p "$module" | grep -iE 'DLL Name: .*(libstdc|libgcc|libwinpthread|zlib|png|jpeg)'; then
-    echo "The VST3 module needs MinGW's DLLs" >&2
-    exit 1
-fi
+# Hosts ship no MinGW run-time: the module and the program may import Windows' own DLLs only.
+for binary in "build-windows/RuvAzozu_artefacts/Release/VST3/RUV AZOZU.vst3/Contents/x86_64-win/RUV AZOZU.vst3" \
+              "build-windows/RuvAzozu_artefacts/Release/Standalone/RUV AZOZU.exe"; do
+    cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DBINARY="$binary" -P tests/WindowsImports.cmake
+done
 
 (cd build-windows && cpack -G ZIP >/dev/null)
 echo "Built: $(pwd)/build-windows/RUV-AZOZU-0.1.0-windows-x64.zip"

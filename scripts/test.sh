@@ -7,6 +7,9 @@
 #   tsan   build-tsan/   ThreadSanitizer (GCC): the concurrency test
 #   fuzz   build-fuzz/   libFuzzer + ASan + UBSan (clang 14): about a minute of state fuzzing
 #   debug  build-debug/  assertions and leak detectors on (scripts/test-debug.sh)
+# and last the cross builds, each proven under its emulator (scripts/test-cross.sh):
+#   windows  build-windows/  Windows x86-64 (MinGW-w64) under Wine
+#   arm64    build-arm64/    Linux aarch64 under qemu-user
 # Every variant runs even when an earlier one failed; the last line sums up all of them.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -88,6 +91,20 @@ if [ -x scripts/test-debug.sh ]; then
     scripts/test-debug.sh 2>&1 | tee "$logs/debug.log"
     record "Debug pass" "$logs/debug.log" "$started"
 fi
+
+# 6. The cross builds under emulation: the engine against the reference, the VST3 factory, the
+#    host-level tests through the target's own hosting code and bundles, and the demo rendered
+#    with each factory program equal to this machine's render.
+for target in windows arm64; do
+    case "$target" in
+        windows) name="Windows x86-64 under Wine (build-windows/)" ;;
+        arm64)   name="Linux aarch64 under qemu (build-arm64/)" ;;
+    esac
+    banner "$name"
+    started=$SECONDS
+    scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"
+    record "$name" "$logs/$target.log" "$started"
+done
 
 banner "Summary"
 printf '%s\n' "${results[@]}"

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -30,7 +32,6 @@ namespace
     }();
 
     juce::String vst3IdOf (const char* id) { return test::hostIdOf (true, id); }
-    juce::String lv2IdOf (const char* id)  { return test::hostIdOf (false, id); }
 
     // What differs between the formats as a host sees them.
     struct Format
@@ -71,8 +72,14 @@ namespace
     // lists the bypass (the "enabled" port) first, then the parameters sorted by URI.
     const Format vst3 { "VST3", RUV_VST3_BINARY, vst3IdOf, "Instrument|Synth", 8.0, false, "0.1.0", true,
                         listedAround ({}, false, { "Bypass", "Program" }) };
+   #if JUCE_PLUGINHOST_LV2
+    juce::String lv2IdOf (const char* id) { return test::hostIdOf (false, id); }
     const Format lv2  { "LV2", RUV_LV2_BINARY, lv2IdOf, "Instrument Plugin", 0.0, true, "", false,
                         listedAround ({ "Bypass" }, true, {}) };
+    const std::vector<Format> hostedFormats { vst3, lv2 };
+   #else
+    const std::vector<Format> hostedFormats { vst3 }; // LV2 is built and hosted on Linux only
+   #endif
 
     juce::Array<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)
     {
@@ -137,7 +144,7 @@ namespace
     std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param.name; }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (vst3, lv2), formatName);
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (hostedFormats), formatName);
 
 TEST_P (HostedPlugin, DescribesItselfAsAStereoInstrumentFromDavIravo)
 {
@@ -479,23 +486,25 @@ TEST_P (HostedPlugin, CorruptOrForeignStateChangesNothing)
     juce::MemoryBlock good;
     plugin->getStateInformation (good);
 
+    juce::MemoryBlock noise (4096);
+    juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
+    const juce::String xml ("<?xml version=\"1.0\"?>\n<PARAMETERS><PARAM id=\"bar1\" value=\"1\"/></PARAMETERS>");
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> blobs {
+        { "random bytes", noise },
+        { "the first half of a good state", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "foreign XML", juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()) },
+    };
+
+   #if JUCE_PLUGINHOST_LV2
     // The other format's state, as a host that mixes up its sessions would pass it.
     rir::host::PluginHost otherHost;
     auto other = loadFormat (otherHost, format.isVst3() ? lv2 : vst3);
     ASSERT_NE (other, nullptr);
     juce::MemoryBlock foreign;
     other->getStateInformation (foreign);
-
-    juce::MemoryBlock noise (4096);
-    juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
-    const juce::String xml ("<?xml version=\"1.0\"?>\n<PARAMETERS><PARAM id=\"bar1\" value=\"1\"/></PARAMETERS>");
-
-    const std::pair<const char*, juce::MemoryBlock> blobs[] = {
-        { "random bytes", noise },
-        { "the first half of a good state", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
-        { "the other format's state", foreign },
-        { "foreign XML", juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()) },
-    };
+    blobs.emplace_back ("the other format's state", foreign);
+   #endif
 
     for (const auto& [what, blob] : blobs)
     {
@@ -508,6 +517,7 @@ TEST_P (HostedPlugin, CorruptOrForeignStateChangesNothing)
     }
 }
 
+#if JUCE_PLUGINHOST_LV2
 // Both formats wrap one engine: a fresh instance of each, set to the same program, plays the
 // same samples. (Program 0 is left out: a fresh instance already reports it as current, so
 // JUCE's VST3 host sends no change for it, while an LV2 preset is always applied.)
@@ -577,3 +587,4 @@ TEST (HostedFormats, Lv2AndVst3SideBySideAreIndependent)
     EXPECT_LE (largestDifference (together[0], alone[0]), 1.0e-6f);
     EXPECT_LE (largestDifference (together[1], alone[1]), 1.0e-6f);
 }
+#endif

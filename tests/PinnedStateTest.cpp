@@ -44,7 +44,12 @@ namespace
     void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
 
     const Format vst3 { "VST3", RUV_VST3_BINARY, false };
+   #if JUCE_PLUGINHOST_LV2
     const Format lv2 { "LV2", RUV_LV2_BINARY, true };
+    const std::vector<const Format*> hostedFormats { &vst3, &lv2 };
+   #else
+    const std::vector<const Format*> hostedFormats { &vst3 }; // LV2 is built and hosted on Linux only
+   #endif
 
     // A VST3 host reads the plug-in's own normalised float (measured: exact). An LV2 host is sent
     // the value in its range, which the framework's client snaps to the grid once more, and
@@ -82,6 +87,7 @@ namespace
     {
         std::vector<float> valuesAfterRestore, values;
         juce::AudioBuffer<float> audio;
+        juce::MemoryBlock savedAgain; // the host's state of the reopened instance, after playing
     };
 
     Replay replay (const Format& format, const juce::MemoryBlock& state)
@@ -98,6 +104,7 @@ namespace
         result.audio = pinned::play (*plugin);
         result.values = hostValues (*plugin, format);
         plugin->releaseResources();
+        plugin->getStateInformation (result.savedAgain);
         return result;
     }
 
@@ -134,7 +141,7 @@ namespace
     std::vector<PinnedFile> allPinnedFiles()
     {
         std::vector<PinnedFile> result;
-        for (const auto* format : { &vst3, &lv2 })
+        for (const auto* format : hostedFormats)
         {
             auto states = pinned::folderOf (format->name).findChildFiles (juce::File::findFiles, false, "*.state");
             states.sort();
@@ -176,11 +183,17 @@ TEST_P (PinnedState, ReopensWithTheSameValuesAndPlaysTheSameSamples)
     const auto recordedAudio = pinned::readAudio (files);
     ASSERT_GT (recordedAudio.getMagnitude (0, pinned::numSamples), 0.1f) << "no sound in " << files.audio().getFullPathName();
     EXPECT_LE (pinned::largestDifference (reopened.audio, recordedAudio), sampleTolerance);
+
+    // Saved again, our own state is the very bytes that were reopened: a build for another
+    // platform that reopens these files writes what this one reads.
+    const auto own = pinned::ownState (pinned::readState (files));
+    ASSERT_GT (own.getSize(), 0u);
+    EXPECT_TRUE (pinned::ownState (reopened.savedAgain) == own) << "saved again differently";
 }
 
 TEST (PinnedStates, EveryFormatKeepsTheFiveStatesOf010)
 {
-    for (const auto* format : { &vst3, &lv2 })
+    for (const auto* format : hostedFormats)
         for (const auto* name : { "full-gospel", "jazz-trio", "rock-888", "flute-stop", "edited" })
         {
             const pinned::Files files { pinned::folderOf (format->name).getChildFile (juce::String ("0.1.0-") + name + ".state") };
@@ -209,17 +222,17 @@ namespace
         return result;
     }
 
-    class PinnedStateControl : public ::testing::TestWithParam<Format> {};
-    std::string formatName (const ::testing::TestParamInfo<Format>& info) { return info.param.name; }
+    class PinnedStateControl : public ::testing::TestWithParam<const Format*> {};
+    std::string formatName (const ::testing::TestParamInfo<const Format*>& info) { return info.param->name; }
 }
 
-INSTANTIATE_TEST_SUITE_P (PinnedFormats, PinnedStateControl, ::testing::Values (vst3, lv2), formatName);
+INSTANTIATE_TEST_SUITE_P (PinnedFormats, PinnedStateControl, ::testing::ValuesIn (hostedFormats), formatName);
 
 // The checks above are not vacuous: the edited state with its 16' drawbar one step (0.001) up
 // fails both by far.
 TEST_P (PinnedStateControl, ADrawbarMovedOneStepFailsBothChecks)
 {
-    const auto& format = GetParam();
+    const auto& format = *GetParam();
     const pinned::Files files { pinned::folderOf (format.name).getChildFile ("0.1.0-edited.state") };
     const auto state = pinned::readState (files);
 
@@ -241,6 +254,7 @@ TEST_P (PinnedStateControl, ADrawbarMovedOneStepFailsBothChecks)
     EXPECT_GT (valueError, 1000.0f * valueTolerance);
     EXPECT_EQ (where, "bar1");
     EXPECT_GT (pinned::largestDifference (reopened.audio, pinned::readAudio (files)), 10.0f * sampleTolerance);
+    EXPECT_FALSE (pinned::ownState (reopened.savedAgain) == own) << "the moved drawbar was saved as pinned";
 }
 
 namespace
@@ -327,7 +341,7 @@ TEST (PinnedStateWriter, DISABLED_WritesThisBuildsStatesBesideTheEarlierOnes)
         { "full-gospel", "Full Gospel" }, { "jazz-trio", "Jazz Trio" }, { "rock-888", "Rock 888" },
         { "flute-stop", "Flute Stop" }, { "edited", "" } };
 
-    for (const auto* format : { &vst3, &lv2 })
+    for (const auto* format : hostedFormats)
         for (const auto& [name, programName] : states)
         {
             const pinned::Files files { pinned::folderOf (format->name).getChildFile (version + "-" + name + ".state") };
