@@ -5,9 +5,24 @@
 #   RUV AZOZU.vst3   RUV AZOZU.exe   INSTALL.txt
 include (GNUInstallDirs)
 
+# Installs a plug-in bundle as it was built, into <destination>/<bundle name>. install (DIRECTORY)
+# copies files as they are, so the bundle's binary is stripped here whenever the programs are
+# (CPack's CMAKE_INSTALL_DO_STRIP): 12.7 MB of symbols in the Windows module, for one.
+function (ruv_install_bundle format destination)
+    get_target_property (bundle RuvAzozu_${format} JUCE_PLUGIN_ARTEFACT_FILE)
+    get_filename_component (name "${bundle}" NAME)
+    install (DIRECTORY "${bundle}" DESTINATION "${destination}" USE_SOURCE_PERMISSIONS COMPONENT plugins)
+    install (CODE "
+        if (CMAKE_INSTALL_DO_STRIP)
+            file (RELATIVE_PATH inside \"${bundle}\" \"$<TARGET_FILE:RuvAzozu_${format}>\")
+            execute_process (COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${name}/\${inside}\"
+                             COMMAND_ERROR_IS_FATAL ANY)
+        endif()" COMPONENT plugins)
+endfunction()
+
 if (WIN32)
-    get_target_property (bundle RuvAzozu_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
-    install (DIRECTORY "${bundle}" DESTINATION . COMPONENT plugins)
+    ruv_install_bundle (VST3 .)
     install (TARGETS RuvAzozu_Standalone RUNTIME DESTINATION . COMPONENT plugins)
     install (FILES "${PROJECT_SOURCE_DIR}/docs/windows/INSTALL.txt" DESTINATION . COMPONENT plugins)
 
@@ -22,8 +37,7 @@ endif()
 
 foreach (format VST3 LV2)
     string (TOLOWER ${format} folder)
-    get_target_property (bundle RuvAzozu_${format} JUCE_PLUGIN_ARTEFACT_FILE)
-    install (DIRECTORY "${bundle}" DESTINATION lib/${folder} USE_SOURCE_PERMISSIONS COMPONENT plugins)
+    ruv_install_bundle (${format} lib/${folder})
 endforeach()
 
 install (TARGETS RuvAzozu_Standalone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
