@@ -55,7 +55,12 @@ if [ "$target" = windows ]; then
 fi
 
 step "tests under emulation"
-ctest --preset "$target" --parallel "$jobs"
+if [ "$target" = windows ]; then
+    # One virtual display for every Wine program of the run (tests/WineStandalone.sh says why).
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$target" --parallel "$jobs"
+else
+    ctest --preset "$target" --parallel "$jobs"
+fi
 
 step "done"
 echo "== $target: passed in $((SECONDS - started)) s"

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #if defined (_WIN32)
-  #define NOMINMAX
+  #ifndef NOMINMAX
+    #define NOMINMAX
+  #endif
   #include <windows.h>
 #else
   #include <dlfcn.h>

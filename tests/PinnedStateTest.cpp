@@ -41,7 +41,7 @@ namespace
         }
     };
 
-    void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
+    void PrintTo (const Format* format, std::ostream* out) { *out << format->name; }
 
     const Format vst3 { "VST3", RUV_VST3_BINARY, false };
    #if JUCE_PLUGINHOST_LV2

@@ -112,7 +112,7 @@ TEST (ProgramNotification, ARestoreOverAProgramNotYetSentIsAnnouncedAgainOnce)
         listener.announced.clear();
 
         EXPECT_EQ (processor.getCurrentProgram(), 2);
-        EXPECT_EQ (listener.announced.size(), c.announcedAgain ? processor.getParameters().size() : 0u);
+        EXPECT_EQ (listener.announced.size(), c.announcedAgain ? (size_t) processor.getParameters().size() : 0u);
         for (const auto& [index, value] : listener.announced)
         {
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);

@@ -27,7 +27,9 @@ TEST (UiKitTheme, GreysRiseInBrightnessFromTheWindowToTheOutlines)
         EXPECT_TRUE (greys[i].isOpaque());
         EXPECT_LT (greys[i].getSaturation(), 0.2f); // neutral, at most a cool tint
         if (i > 0)
+        {
             EXPECT_GT (luminance (greys[i]), luminance (greys[i - 1]));
+        }
     }
 }
 

@@ -1,9 +1,17 @@
 #!/bin/sh
-# Starts the Windows standalone program under Wine on a virtual X display, as a user with no
-# sound card does: its window ("RUV AZOZU", larger than a placeholder) must open within 60 s and
-# the program must still be running 5 s later.
-#   xvfb-run -a tests/WineStandalone.sh <RUV AZOZU.exe>
+# Starts the Windows standalone program under Wine on an X display, as a user with no sound card
+# does: its window ("RUV AZOZU", larger than a placeholder) must open within 60 s and the program
+# must still be running 5 s later.
+#   tests/WineStandalone.sh <RUV AZOZU.exe>
+# Every Wine program of the run must share that display (scripts/test-cross.sh runs the Windows
+# tests under one virtual display). Seen here: when a Wine program without a display started
+# Wine's server first, the standalone crashed at once in the framework's display code
+# (VBlankDispatcher::reconfigureDisplays, reading through a null pointer), 3 times out of 3.
 program="$1"
+if [ -z "${DISPLAY:-}" ]; then
+    echo "FAILED: no X display (run the tests under xvfb-run)"
+    exit 1
+fi
 wine "$program" >/dev/null 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
