@@ -517,6 +517,31 @@ TEST_P (HostedPlugin, CorruptOrForeignStateChangesNothing)
     }
 }
 
+#if JUCE_WINDOWS
+// A Windows host may scan the bundle folder or the module inside it; the module sits where the
+// VST3 layout puts it (Contents/x86_64-win/, named as the bundle) and is found either way.
+TEST (HostedVst3, IsFoundThroughItsBundleFolderAndThroughItsModule)
+{
+    const juce::File module (vst3.binary);
+    const auto bundle = rir::host::bundleFor (module);
+    ASSERT_TRUE (module.existsAsFile()) << module.getFullPathName();
+    EXPECT_EQ (module.getParentDirectory().getFileName(), "x86_64-win");
+    EXPECT_EQ (module.getParentDirectory().getParentDirectory().getFileName(), "Contents");
+    EXPECT_EQ (module.getFileName(), bundle.getFileName());
+
+    rir::host::PluginHost host;
+    const auto throughBundle = host.describe (bundle);
+    ASSERT_EQ (throughBundle.size(), 1);
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> throughModule;
+    format.findAllTypesForFile (throughModule, module.getFullPathName());
+    ASSERT_EQ (throughModule.size(), 1);
+    EXPECT_EQ (throughModule[0]->name, "RUV AZOZU");
+    EXPECT_EQ (throughModule[0]->uniqueId, throughBundle[0]->uniqueId);
+}
+#endif
+
 #if JUCE_PLUGINHOST_LV2
 // Both formats wrap one engine: a fresh instance of each, set to the same program, plays the
 // same samples. (Program 0 is left out: a fresh instance already reports it as current, so
