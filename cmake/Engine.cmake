@@ -7,15 +7,16 @@
 # The engine therefore compiles against their headers alone and passes the module on: the
 # program that links the engine (the plug-in, the engine tests) compiles it once, with
 # everything else it links.
+set (engineDir ${PROJECT_SOURCE_DIR}/src/engine)
 add_library (ruv_engine STATIC
-    src/OrganVoice.cpp
-    src/OrganSynth.cpp
-    src/OverdriveStage.cpp
-    src/OutputGainStage.cpp
-    src/OrganEngine.cpp
-    src/SimdKernels.cpp
-    src/StealingSynthesiser.cpp
-    src/Presets.cpp)
+    ${engineDir}/OrganVoice.cpp
+    ${engineDir}/OrganSynth.cpp
+    ${engineDir}/OverdriveStage.cpp
+    ${engineDir}/OutputGainStage.cpp
+    ${engineDir}/OrganEngine.cpp
+    ${engineDir}/SimdKernels.cpp
+    ${engineDir}/StealingSynthesiser.cpp
+    ${engineDir}/Presets.cpp)
 
 set (engineModules juce_core juce_audio_basics)
 foreach (module IN LISTS engineModules)
@@ -23,7 +24,9 @@ foreach (module IN LISTS engineModules)
     target_compile_definitions (ruv_engine PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
 
-target_include_directories (ruv_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# src/engine is the engine's whole world: its include root, and every file it includes lies in it
+# (checked before the engine compiles, below).
+target_include_directories (ruv_engine PUBLIC ${engineDir})
 target_compile_definitions (ruv_engine PUBLIC ${RUV_JUCE_DEFINITIONS})
 target_compile_features (ruv_engine PUBLIC cxx_std_17)
 target_link_libraries (ruv_engine
@@ -36,4 +39,19 @@ target_link_libraries (ruv_engine
 # The kernels are compiled for several instruction sets in one file and must round exactly as the
 # straightforward code does: no fused multiply-adds but the ones they ask for. They never test
 # floating-point exception flags, so selects may evaluate both sides (and be vectorised).
-set_source_files_properties (src/SimdKernels.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off;-fno-trapping-math")
+set_source_files_properties (${engineDir}/SimdKernels.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off;-fno-trapping-math")
+
+# The include paths alone cannot stop a relative include ("../plugin/...") or a JUCE module beyond
+# the two above, so the build checks every engine file's includes first and stops on any other.
+file (GLOB engineFiles CONFIGURE_DEPENDS ${engineDir}/*)
+set (engineIncludesChecked ${CMAKE_CURRENT_BINARY_DIR}/engine-includes.checked)
+string (REPLACE ";" "," engineModuleList "${engineModules}")
+add_custom_command (OUTPUT ${engineIncludesChecked}
+    COMMAND ${CMAKE_COMMAND} -DDIR=${engineDir} -DMODULES=${engineModuleList}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckEngineIncludes.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${engineIncludesChecked}
+    DEPENDS ${engineFiles} ${PROJECT_SOURCE_DIR}/cmake/CheckEngineIncludes.cmake
+    COMMENT "Checking that the engine includes nothing above src/engine"
+    VERBATIM)
+add_custom_target (ruv_engine_includes DEPENDS ${engineIncludesChecked})
+add_dependencies (ruv_engine ruv_engine_includes)

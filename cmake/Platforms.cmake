@@ -47,14 +47,14 @@ if (CMAKE_CROSSCOMPILING)
     set (CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
-# GoogleTest: Debian's package on Linux (also for arm64); built from Debian's googletest sources
-# for MinGW, which has no package of it.
+# GoogleTest: the package where the target has one (Debian's, also for arm64); built from its
+# sources where it has none (MinGW), which the toolchain file names in RUV_GTEST_SOURCE_DIR.
 macro (ruv_find_gtest)
-    if (WIN32)
+    if (RUV_GTEST_SOURCE_DIR)
         if (NOT TARGET GTest::gtest)
             set (BUILD_GMOCK OFF CACHE BOOL "" FORCE)
             set (INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-            add_subdirectory (/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+            add_subdirectory ("${RUV_GTEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
         endif()
     else()
         find_package (GTest REQUIRED)

@@ -4,7 +4,7 @@
 # The wiring every test program, proof and tool shares, in one place:
 #   ENGINE       links the engine library alone: no plug-in, no GUI, no display
 #   SHARED_CODE  links the plug-in's shared-code library with the JUCE include paths and
-#                definitions that library keeps private, and our src/ headers
+#                definitions that library keeps private (src/ among them)
 #   HOST         links rir_host, JUCE's plug-in hosting code
 #   GTEST        GoogleTest with our main: JUCE assertions fail the test that fires them, and
 #                programs that link the plug-in or the host get JUCE's message manager for the
@@ -25,18 +25,21 @@
 function (ruv_wire_program target)
     cmake_parse_arguments (PARSE_ARGV 1 arg "ENGINE;SHARED_CODE;HOST;GTEST;GTEST_MAIN;OUTPUT_DIR" "LABEL" "FORMATS;LIBRARIES")
 
-    # Our headers: the tests' shared support, and src/ for the parameter table every test reads.
-    target_include_directories (${target} PRIVATE
-        ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/src)
+    # Our headers: the engine's folder for the parameter table every program reads (a plain
+    # header), the tools' helpers, and for the programs under tests/ their shared support.
+    target_include_directories (${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/engine)
+    target_link_libraries (${target} PRIVATE ruv_tool_support)
+    string (FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" underTests)
+    if (underTests EQUAL 0)
+        target_include_directories (${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/support)
+    endif()
 
     if (arg_ENGINE)
         target_link_libraries (${target} PRIVATE ruv_engine)
     endif()
 
     if (arg_SHARED_CODE)
-        target_include_directories (${target} PRIVATE
-            ${PROJECT_SOURCE_DIR}/src
-            $<TARGET_PROPERTY:RuvAzozu,INCLUDE_DIRECTORIES>)
+        target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:RuvAzozu,INCLUDE_DIRECTORIES>)
         target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:RuvAzozu,COMPILE_DEFINITIONS>)
         target_link_libraries (${target} PRIVATE RuvAzozu)
     endif()

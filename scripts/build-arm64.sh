@@ -3,9 +3,10 @@
 # tool in build-arm64/ and packs them into a Debian package for arm64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 scripts/setup-cross.sh arm64
-[ -f build-arm64/CMakeCache.txt ] || cmake --preset arm64
+configure_preset arm64
 cmake --build --preset arm64 --parallel "$(nproc)"
 
 (cd build-arm64 && cpack -G DEB >/dev/null)

@@ -3,9 +3,10 @@
 # build-windows/ and packs them into a .zip to unpack into C:\Program Files\Common Files\VST3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 scripts/setup-cross.sh windows
-[ -f build-windows/CMakeCache.txt ] || cmake --preset windows
+configure_preset windows
 cmake --build --preset windows --parallel "$(nproc)"
 
 # Hosts ship no MinGW run-time: the module and the program may import Windows' own DLLs only.

@@ -3,9 +3,10 @@
 # user (~/.vst3, ~/.lv2, ~/.local/bin) and renders a short demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 scripts/setup.sh
-scripts/configure.sh
+configure_preset release
 cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3 RuvAzozu_LV2 RuvAzozu_Standalone ruv_render
 
 artefacts="$(pwd)/build/RuvAzozu_artefacts/Release"

@@ -7,6 +7,7 @@
 #                                    packages (the arm64 architecture is added to dpkg)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 target="${1:-}"
 
@@ -16,29 +17,6 @@ png_source=libpng1.6
 png_version=1.6.39-2+deb12u5
 jpeg_source=libjpeg-turbo
 jpeg_version=1:2.1.5-2
-
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-apt_updated=0
-
-apt_update() {
-    if [ "$apt_updated" -eq 0 ]; then
-        "${sudo_cmd[@]}" apt-get update -qq
-        apt_updated=1
-    fi
-}
-
-install_packages() {
-    local missing=() package
-    for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done
-    if ((${#missing[@]})); then
-        echo "Installing: ${missing[*]}"
-        apt_update
-        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-remove "${missing[@]}" >/dev/null
-    fi
-}
 
 # apt-get source needs deb-src lines: the same archives as the binary packages, added once.
 ensure_deb_src() {

@@ -10,6 +10,7 @@
 # within 1e-6. Each step's wall time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 target="${1:-}"
 case "$target" in
@@ -30,7 +31,7 @@ cross="build-$target"
 jobs="$(nproc)"
 
 step "Linux x86-64 reference renders (build/)"
-scripts/configure.sh
+configure_preset release
 cmake --build build --parallel "$jobs" --target RuvAzozu_VST3 ruv_render
 references="$PWD/$cross/reference-renders" # RUV_REFERENCE_RENDERS of the cross build
 mkdir -p "$references"
@@ -40,7 +41,7 @@ for program in 0 1 2 3; do
 done
 
 step "configure and build $cross/"
-[ -f "$cross/CMakeCache.txt" ] || cmake --preset "$target"
+configure_preset "$target"
 cmake --build --preset "$target-tests" --parallel "$jobs"
 
 if [ "$target" = windows ]; then
@@ -57,7 +58,7 @@ fi
 step "tests under emulation"
 if [ "$target" = windows ]; then
     # One virtual display for every Wine program of the run (tests/WineStandalone.sh says why).
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$target" --parallel "$jobs"
+    on_display ctest --preset "$target" --parallel "$jobs"
 else
     ctest --preset "$target" --parallel "$jobs"
 fi

@@ -6,9 +6,9 @@
 # Tests labelled "long" (the comparisons with fixed block sizes) run in the Release suite only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
-[ -f build-debug/CMakeCache.txt ] || cmake --preset debug
+configure_preset debug
 cmake --build --preset debug --parallel "$(nproc)"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --preset debug --parallel "$(nproc)"
+on_display ctest --preset debug --parallel "$(nproc)"

@@ -4,11 +4,11 @@
 # replay of the state fuzzer's seeds. scripts/test.sh runs this first, then the other variants.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 scripts/setup.sh
-scripts/configure.sh
+configure_preset release
 cmake --build --preset release --parallel "$(nproc)"
 
 # The editor tests open real windows: give them a virtual display.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --preset release --parallel "$(nproc)"
+on_display ctest --preset release --parallel "$(nproc)"

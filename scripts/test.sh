@@ -13,6 +13,7 @@
 # Every variant runs even when an earlier one failed; the last line sums up all of them.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 scripts/setup.sh || exit 1
 
@@ -44,7 +45,7 @@ banner() { printf '\n==== %s ====\n' "$1"; }
 # Configures a preset's tree once, builds what it runs and runs its tests.
 run_preset() {
     local preset="$1" display="$2"
-    { [ -f "build-$preset/CMakeCache.txt" ] || cmake --preset "$preset"; } &&
+    configure_preset "$preset" &&
     cmake --build --preset "$preset" --parallel "$jobs" &&
     if [ "$display" = display ]; then
         on_display ctest --preset "$preset" --parallel "$jobs"
@@ -52,8 +53,6 @@ run_preset() {
         ctest --preset "$preset"
     fi
 }
-
-on_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
 # 1. The everyday suite.
 banner "Release: unit, host-level, factory, render, concurrency, RealtimeSanitizer, fuzz seeds"

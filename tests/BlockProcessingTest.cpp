@@ -206,3 +206,29 @@ TEST (BlockProcessing, AFloodOfMidiIsPlayedWithoutHarm)
     // MIDI program changes are not factory programs: only the host's program calls switch them.
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
+
+TEST (BlockProcessing, AHostResetSilencesHeldNotesAndTheMeter)
+{
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    auto midi = noteOn (60);
+    processor.processBlock (buffer, midi);
+    midi.clear();
+    processor.processBlock (buffer, midi);
+    ASSERT_GT (processor.meterLevels.peak().load(), 0.01f);
+
+    processor.reset();
+    EXPECT_EQ (processor.meterLevels.peak().load(), 0.0f);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+
+    // Control: the held note sounds on without the reset.
+    OrganProcessor held;
+    held.prepareToPlay (48000.0, 256);
+    midi = noteOn (60);
+    for (int block = 0; block < 3; ++block, midi.clear())
+        held.processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.01f);
+}

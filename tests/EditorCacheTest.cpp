@@ -1,5 +1,5 @@
 #include "MessageLoop.h"
-#include "PluginEditor.h"
+#include "ui/PluginEditor.h"
 #include "TestHelpers.h"
 #include "ui/Theme.h"
 

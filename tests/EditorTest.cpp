@@ -1,6 +1,6 @@
 #include "MessageLoop.h"
 #include "ParameterTable.h"
-#include "PluginEditor.h"
+#include "ui/PluginEditor.h"
 #include "Presets.h"
 #include "TestHelpers.h"
 #include "UiKitTestHelpers.h"

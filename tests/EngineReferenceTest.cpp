@@ -2,8 +2,9 @@
 // release and steal, the sustain pedal, every parameter automated, program changes) rendered side
 // by side must agree within 1e-6 on every sample, for every kernel this CPU runs, at several
 // sample rates and block sizes.
+#include "LiveParameters.h"
+#include "OrganEngine.h"
 #include "Presets.h"
-#include "reference/LiveParameters.h"
 
 #include <gtest/gtest.h>
 

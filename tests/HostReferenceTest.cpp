@@ -3,7 +3,7 @@
 // stays within 1e-6 of the reference's.
 #include "ParameterTable.h"
 #include "PluginHost.h"
-#include "reference/ReferenceOrgan.h"
+#include "ReferenceOrgan.h"
 
 #include <gtest/gtest.h>
 

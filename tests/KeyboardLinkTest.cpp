@@ -1,8 +1,8 @@
 // The on-screen keyboard and the audio thread: keys played reach the next block, host notes
 // light the keys, and neither side waits for the other.
-#include "KeyboardLink.h"
+#include "plugin/KeyboardLink.h"
 #include "MessageLoop.h"
-#include "PluginEditor.h"
+#include "ui/PluginEditor.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,15 @@
 #include "AudioChecks.h"
+#include "LiveParameters.h"
+#include "OrganEngine.h"
 #include "OutputGainStage.h"
 #include "OverdriveStage.h"
-#include "reference/LiveParameters.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
     const double tanhOfBias = Overdrive::tanhOfBias();
+    const juce::MidiBuffer noMidi;
 
     // The stage at a steady drive, one sample at a time.
     struct Stage
@@ -17,7 +19,7 @@ namespace
         float operator() (float x)
         {
             sample.setSample (0, 0, x);
-            StageBlock block { sample, 1, false };
+            StageBlock block { sample, noMidi, 1, false };
             overdrive.process (block);
             return sample.getSample (0, 0);
         }
@@ -163,9 +165,10 @@ TEST (Overdrive, ChannelsAfterTheFirstTwoShareTheSecondMemory)
     EXPECT_NE (buffer.getSample (0, 0), 0.0f);
 }
 
-TEST (Stages, ResetEndsARampAtItsTargetAndTheOverdriveStartsAfresh)
+TEST (Stages, ResetEndsARampAtItsTargetAndLeavesTheOverdriveAtRest)
 {
-    // A stage reset halfway through a ramp plays on as a stage prepared once its setting was known.
+    // A stage reset halfway through a ramp plays on as a stage prepared once its setting was known
+    // and then left to rest in silence; silence right after the reset stays exactly 0.
     constexpr double rate = 48000.0;
     const juce::AudioBuffer<float> input = []
     {
@@ -175,13 +178,18 @@ TEST (Stages, ResetEndsARampAtItsTargetAndTheOverdriveStartsAfresh)
         return signal;
     }();
 
-    auto play = [&input] (auto& stage)
+    auto play = [] (auto& stage, juce::AudioBuffer<float> buffer)
     {
-        auto buffer = input;
-        StageBlock block { buffer, 1, false };
+        StageBlock block { buffer, noMidi, 1, false };
         stage.process (block);
         return buffer;
     };
+    const juce::AudioBuffer<float> silence = []
+    {
+        juce::AudioBuffer<float> zeros (1, 64);
+        zeros.clear();
+        return zeros;
+    }();
     auto expectSame = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const char* what)
     {
         for (int i = 0; i < a.getNumSamples(); ++i)
@@ -192,30 +200,35 @@ TEST (Stages, ResetEndsARampAtItsTargetAndTheOverdriveStartsAfresh)
     OverdriveStage overdrive (drive), settledOverdrive (settledDrive);
     overdrive.prepare (rate);
     settledOverdrive.prepare (rate);
-    play (settledOverdrive);     // learns its setting...
-    settledOverdrive.prepare (rate); // ...and jumps there with a clear memory
-    play (overdrive);
+    play (settledOverdrive, input);     // learns its setting...
+    settledOverdrive.prepare (rate);    // ...jumps there with a clear memory...
+    play (settledOverdrive, silence);   // ...and comes to rest
+    play (overdrive, input);
     drive = 0.8f;
-    const auto ramping = play (overdrive); // the gain is on its way, the memory holds the last sample
+    const auto ramping = play (overdrive, input); // the gain is on its way, the memory holds the last sample
     overdrive.reset();
-    expectSame (play (overdrive), play (settledOverdrive), "overdrive");
+    EXPECT_EQ (play (overdrive, silence).getMagnitude (0, 64), 0.0f);
+    expectSame (play (overdrive, input), play (settledOverdrive, input), "overdrive");
 
     std::atomic<float> volume { 0.0f }, settledVolume { -20.0f };
     OutputGainStage gain (volume), settledGain (settledVolume);
     gain.prepare (rate);
     settledGain.prepare (rate);
-    play (settledGain);
+    play (settledGain, input);
     settledGain.prepare (rate);
-    play (gain);
+    play (gain, input);
     volume = -20.0f;
-    const auto fading = play (gain);
+    const auto fading = play (gain, input);
     gain.reset();
-    expectSame (play (gain), play (settledGain), "output gain");
+    expectSame (play (gain, input), play (settledGain, input), "output gain");
 
-    // Control: without the reset, both were still ramping and differ from the settled stages.
+    // Controls: without the reset, both were still ramping and differ from the settled stages;
+    // a cleared memory (prepare) does not rest: silence starts with a click.
     settledOverdrive.prepare (rate);
-    EXPECT_NE (ramping.getSample (0, 63), play (settledOverdrive).getSample (0, 63));
-    EXPECT_NE (fading.getSample (0, 63), play (settledGain).getSample (0, 63));
+    EXPECT_NE (ramping.getSample (0, 63), play (settledOverdrive, input).getSample (0, 63));
+    EXPECT_NE (fading.getSample (0, 63), play (settledGain, input).getSample (0, 63));
+    settledOverdrive.prepare (rate);
+    EXPECT_GT (play (settledOverdrive, silence).getMagnitude (0, 64), 0.1f);
 }
 
 TEST (Overdrive, ExtremeInputsGiveFiniteOutputWithinTheLimitsOnEveryKernel)
@@ -246,7 +259,7 @@ TEST (Overdrive, ExtremeInputsGiveFiniteOutputWithinTheLimitsOnEveryKernel)
                         for (int ch = 0; ch < 2; ++ch)
                             buffer.setSample (ch, i, inputs[start + (size_t) i]);
 
-                    StageBlock block { buffer, 2, false };
+                    StageBlock block { buffer, noMidi, 2, false };
                     stage.process (block);
 
                     for (int ch = 0; ch < 2; ++ch)

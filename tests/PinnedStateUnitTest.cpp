@@ -3,7 +3,7 @@
 // values exactly and plays the recorded performance within 1e-6. This holds with no bundle and
 // no host, so it keeps the engine honest while the formats' wrappers change.
 #include "PinnedStates.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

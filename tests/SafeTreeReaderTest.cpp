@@ -1,4 +1,4 @@
-#include "SafeTreeReader.h"
+#include "plugin/SafeTreeReader.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>

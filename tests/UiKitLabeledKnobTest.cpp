@@ -1,7 +1,7 @@
 #include "TestHelpers.h"
 #include "UiKitTestHelpers.h"
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "ui/LabeledKnob.h"
 #include "ui/RirLookAndFeel.h"
 #include "ui/Theme.h"
@@ -164,4 +164,37 @@ TEST (UiKitLabeledKnob, ShortKnobIsAllCaption)
 
     EXPECT_EQ (knob.label.getBounds(), juce::Rectangle<int> (0, 0, 86, 10));
     EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 10, 86, 0));
+}
+
+TEST (UiKitLabeledKnob, PaintsFromTheSharedThemeWhichStartsAsObsidian)
+{
+    // Every component paints from the one shared theme: a change shows on the next paint, and
+    // the theme the editor starts with is the obsidian palette.
+    rir::ui::RirLookAndFeel lookAndFeel;
+    OrganProcessor processor;
+    rir::ui::LabeledKnob knob (processor.apvts, "bar1", "16'");
+    knob.setLookAndFeel (&lookAndFeel);
+    knob.setBounds (0, 0, 86, 90);
+    auto paint = [&knob] { return knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f); };
+
+    const auto atStart = paint();
+    auto& shared = rir::ui::mutableTheme();
+    const auto saved = shared;
+    shared.knob = juce::Colour (0xFFB03020);
+    const auto changed = paint();
+    shared = rir::ui::obsidianTheme();
+    const auto obsidian = paint();
+    shared = saved;
+    knob.setLookAndFeel (nullptr);
+
+    const auto face = changed.getPixelAt (43, 45);
+    EXPECT_GT (face.getRed(), 2 * face.getBlue()) << hex (face);
+    EXPECT_FALSE (near (atStart.getPixelAt (43, 45), face));
+
+    // The knob's face is lit: lighter than the knob colour it is drawn from.
+    EXPECT_GT (uitest::luminance (obsidian.getPixelAt (43, 45)), uitest::luminance (rir::ui::obsidianTheme().knob));
+
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 86; ++x)
+            ASSERT_EQ (atStart.getPixelAt (x, y), obsidian.getPixelAt (x, y)) << x << ", " << y;
 }

@@ -1,6 +1,6 @@
 #include "UiKitTestHelpers.h"
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "ui/MeterComponent.h"
 #include "ui/Theme.h"
 

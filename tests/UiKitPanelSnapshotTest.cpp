@@ -1,7 +1,7 @@
 #include "TestHelpers.h"
 #include "UiKitTestHelpers.h"
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
 #include "ui/RirLookAndFeel.h"

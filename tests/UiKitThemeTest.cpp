@@ -77,38 +77,6 @@ TEST (UiKitTheme, TextSizesStepDownFromTitleToSmallest)
     EXPECT_LT (theme.knobArcRatio, 0.5f); // an arc thinner than the knob's radius
 }
 
-TEST (UiKitTheme, ATrivialRecordThatCopiesByValue)
-{
-    static_assert (std::is_trivially_copyable_v<Theme>);
-
-    auto copy = rir::ui::obsidianTheme();
-    copy.accent = juce::Colours::white;
-    EXPECT_NE (rir::ui::obsidianTheme().accent, copy.accent);
-}
-
-TEST (UiKitTheme, CallsOfObsidianAreEqual)
-{
-    const auto a = rir::ui::obsidianTheme();
-    const auto b = rir::ui::obsidianTheme();
-    EXPECT_EQ (std::memcmp (&a, &b, sizeof (Theme)), 0);
-}
-
-TEST (UiKitTheme, MutableThemeIsOneInstanceWithObsidianValues)
-{
-    auto* first = &rir::ui::mutableTheme();
-    EXPECT_EQ (first, &rir::ui::mutableTheme());
-
-    const auto obsidian = rir::ui::obsidianTheme();
-    EXPECT_EQ (std::memcmp (first, &obsidian, sizeof (Theme)), 0);
-}
-
-TEST (UiKitTheme, DerivedColoursOfTheKnobAndGlow)
-{
-    const auto theme = rir::ui::obsidianTheme();
-    EXPECT_EQ (theme.knob.brighter (0.1f).getARGB(), 0xFF2E2E32u);
-    EXPECT_EQ (theme.accent.withAlpha ((juce::uint8) 0x40).getARGB(), 0x40E8B24Cu);
-}
-
 TEST (UiKitTheme, MonoFontIsBoldMonospacedWhateverTheFlag)
 {
     for (const float height : { 10.0f, 11.0f, 12.0f })

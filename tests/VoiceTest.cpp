@@ -1,4 +1,4 @@
-#include "OrganVoice.h"
+#include "OrganSynth.h"
 #include "AudioChecks.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace
 
     struct Settings
     {
-        std::array<float, 9> bars {};
+        std::array<float, Params::numDrawbars> bars {};
         float perc = 0.0f, vibrato = 0.0f, rotary = 0.0f;
     };
 
@@ -25,40 +25,33 @@ namespace
         return s;
     }
 
-    // A synthesiser with organ voices reading parameters we control.
+    // The organ's synthesiser, as the engine runs it, reading live values we control.
     class VoiceRig
     {
     public:
-        explicit VoiceRig (const Settings& settings, int numVoices = 1)
+        explicit VoiceRig (const Settings& settings)
         {
-            for (size_t k = 0; k < 9; ++k)
-                parameters.bars[k] = &values[k];
-            parameters.perc = &values[9];
-            parameters.vibrato = &values[10];
-            parameters.rotary = &values[11];
+            for (size_t row = 0; row < Params::count; ++row)
+                live[row] = &values[row];
             apply (settings);
-
-            synth.addSound (new OrganSound());
-            for (int i = 0; i < numVoices; ++i)
-                synth.addVoice (new OrganVoice (parameters));
-            synth.setNoteStealingEnabled (true);
-            synth.setCurrentPlaybackSampleRate (sampleRate);
+            synth.prepare (sampleRate);
         }
 
         void apply (const Settings& s)
         {
-            for (size_t k = 0; k < 9; ++k)
-                values[k] = s.bars[k];
-            values[9] = s.perc;
-            values[10] = s.vibrato;
-            values[11] = s.rotary;
+            for (size_t k = 0; k < Params::numDrawbars; ++k)
+                values[Params::bar1 + k] = s.bars[k];
+            values[Params::perc] = s.perc;
+            values[Params::vibrato] = s.vibrato;
+            values[Params::rotary] = s.rotary;
         }
 
         juce::AudioBuffer<float> render (int numSamples, int numChannels = 2, const juce::MidiBuffer& midi = {})
         {
             juce::AudioBuffer<float> buffer (numChannels, numSamples);
             buffer.clear();
-            synth.renderNextBlock (buffer, midi, 0, numSamples);
+            StageBlock block { buffer, midi, numChannels, true };
+            synth.process (block);
             return buffer;
         }
 
@@ -80,11 +73,12 @@ namespace
             return count;
         }
 
-        juce::Synthesiser synth;
-
     private:
-        std::array<std::atomic<float>, 12> values {};
-        VoiceParameters parameters;
+        std::array<std::atomic<float>, Params::count> values {};
+        Params::LiveValues live {};
+
+    public:
+        OrganSynth synth { live };
     };
 
     float rms (const std::vector<float>& x, size_t start, size_t length)
@@ -268,7 +262,7 @@ TEST (OrganVoice, VibratoSwingsThePitchBySixThousandthsOfAnOctave)
 
 TEST (OrganVoice, ANinthNoteStealsAVoice)
 {
-    VoiceRig rig (only (2), 8);
+    VoiceRig rig (only (2));
     for (int note = 60; note < 68; ++note)
         rig.synth.noteOn (1, note, 1.0f);
     rig.render (256);
@@ -279,7 +273,7 @@ TEST (OrganVoice, ANinthNoteStealsAVoice)
     EXPECT_EQ (rig.activeVoices(), 8);
 
     bool ninthSounds = false;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < OrganSynth::numVoices; ++i)
         ninthSounds |= rig.synth.getVoice (i)->getCurrentlyPlayingNote() == 72;
     EXPECT_TRUE (ninthSounds);
 }
@@ -328,7 +322,7 @@ TEST (OrganVoice, HighNotesWithEveryPartialStayFiniteAndBounded)
     loud.bars.fill (1.0f);
     loud.perc = loud.vibrato = loud.rotary = 1.0f;
 
-    VoiceRig rig (loud, 8);
+    VoiceRig rig (loud);
     for (int note = 120; note < 128; ++note)
         rig.synth.noteOn (1, note, 1.0f);
 
@@ -337,4 +331,47 @@ TEST (OrganVoice, HighNotesWithEveryPartialStayFiniteAndBounded)
 
     // Eleven unit partials at most, times 0.18 and the 1.19 pan extreme, per voice.
     EXPECT_LE (buffer.getMagnitude (0, buffer.getNumSamples()), 8 * 11 * 0.18f * 1.19f);
+}
+
+TEST (OrganVoice, RenderedAloneItSoundsAsTheOrganSynthesiserRendersIt)
+{
+    // The organ renders its voices together; a plain synthesiser renders a voice on its own,
+    // reading the live values itself. Both must give the same samples.
+    Settings rich = only (0, 0.7f);
+    rich.bars[3] = 0.5f;
+    rich.bars[8] = 0.3f;
+    rich.perc = 0.6f;
+    rich.vibrato = 0.8f;
+    rich.rotary = 0.5f;
+
+    VoiceRig organ (rich);
+    std::array<std::atomic<float>, Params::count> values {};
+    Params::LiveValues live {};
+    for (size_t row = 0; row < Params::count; ++row)
+    {
+        values[row] = row < Params::numDrawbars ? rich.bars[row] : 0.0f;
+        live[row] = &values[row];
+    }
+    values[Params::perc] = rich.perc;
+    values[Params::vibrato] = rich.vibrato;
+    values[Params::rotary] = rich.rotary;
+
+    juce::Synthesiser plain;
+    plain.addSound (new OrganSound());
+    plain.addVoice (new OrganVoice (live));
+    plain.setCurrentPlaybackSampleRate (sampleRate);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.7f), 10);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64), 3000);
+
+    const auto expected = organ.render (4096, 2, midi);
+    juce::AudioBuffer<float> actual (2, 4096);
+    actual.clear();
+    plain.renderNextBlock (actual, midi, 0, 4096);
+
+    ASSERT_GT (expected.getMagnitude (0, 4096), 0.01f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i)) << "channel " << channel << ", sample " << i;
 }

@@ -1,5 +1,5 @@
 # 64-bit ARM Linux with Debian's cross GCC and the multiarch arm64 -dev packages. Needs
-# scripts/setup-cross.sh arm64. JUCE's CMake package and juceaide are the build machine's.
+# scripts/setup-cross.sh arm64.
 set (CMAKE_SYSTEM_NAME Linux)
 set (CMAKE_SYSTEM_PROCESSOR aarch64)
 set (CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
@@ -13,6 +13,10 @@ set (PKG_CONFIG_EXECUTABLE /usr/bin/${triple}-pkg-config CACHE FILEPATH "")
 
 # Libraries and headers of the build machine's own architecture are never the target's.
 set (CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu /usr/include/x86_64-linux-gnu)
+
+# JUCE's CMake package (and its juceaide, which only writes files) is the build machine's own:
+# found under the build machine's library folder, where the target's search does not look.
+list (APPEND CMAKE_PREFIX_PATH "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake")
 
 # qemu with the target's own loader and C library from the multiarch libc6:arm64 (-L /): the
 # cross toolchain's libc6-arm64-cross is a different glibc build and hangs in pthread_create.

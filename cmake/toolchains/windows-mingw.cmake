@@ -1,7 +1,6 @@
 # Windows x86-64 with Debian's MinGW-w64 GCC (POSIX threads). Needs scripts/setup-cross.sh windows,
 # which also builds libpng and libjpeg-turbo for MinGW into RUV_MINGW_PREFIX (Debian's JUCE uses
 # the system's image libraries and zlib rather than bundled copies).
-# JUCE's CMake package and juceaide are the build machine's: juceaide only writes files.
 set (CMAKE_SYSTEM_NAME Windows)
 set (CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -33,6 +32,13 @@ set (CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set (CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set (CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set (CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+
+# JUCE's CMake package (and its juceaide, which only writes files) is the build machine's own:
+# found under the build machine's library folder, where the target's search does not look.
+list (APPEND CMAKE_PREFIX_PATH "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake")
+
+# MinGW has no GoogleTest package: the tests build it from Debian's sources (googletest).
+set (RUV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built with the tests")
 
 # ctest and GoogleTest's discovery run the .exe files through Wine.
 set (CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -5,7 +5,7 @@
 //   state_fuzz_replay --write-seeds FOLDER   writes each factory program's state and the
 //                                            invalid UTF-8 name reproducer as seeds
 #include "FuzzEntryPoints.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // range, every sample finite, and the second instance must equal the first. A broken invariant
 // aborts with a message, which libFuzzer reports with the input that caused it.
 #include "FuzzEntryPoints.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // on-screen keyboard, and the states a session restores.
 #include "AudioChecks.h"
 #include "MessageLoop.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioChecks.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <map>
 

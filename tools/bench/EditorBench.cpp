@@ -6,8 +6,8 @@
 //  - one frame: the window painted into an image after one meter tick, as the peer paints it.
 // Figures are medians of several repetitions; ratio = full redraw / cached.
 #include "MessageLoop.h"
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "ui/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <algorithm>
 #include <atomic>

@@ -35,7 +35,8 @@ namespace Params
         count
     };
 
-    constexpr std::size_t numDrawbars = 9;
+    // The drawbars are the table's first rows, one per partial of the voice.
+    constexpr std::size_t numDrawbars = bar9 - bar1 + 1;
 
     inline constexpr std::array<Spec, count> table { {
         { "bar1", "16'",     "16'",     0.0f, 1.0f, 0.001f, 0.9f,  1.0f, Unit::percent },
@@ -54,6 +55,16 @@ namespace Params
         // Skew 2.5 gives the upper part of the decibel range the finer resolution.
         { "volume",  "Volume",     "VOLUME", -60.0f, 6.0f, 0.1f, -10.0f, 2.5f, Unit::decibels },
     } };
+
+    // A row left out of the initialiser above would be an empty parameter with no ID.
+    constexpr bool everyRowIsFilled()
+    {
+        for (const auto& spec : table)
+            if (spec.id == nullptr || spec.name == nullptr || spec.caption == nullptr)
+                return false;
+        return true;
+    }
+    static_assert (everyRowIsFilled(), "one row per Index");
 
     constexpr const char* idOf (Index index) { return table[index].id; }
 

@@ -9,49 +9,6 @@
 
 namespace
 {
-    // Values derived once per render call, the same for every voice.
-    struct CallConstants
-    {
-        float bars[numPartials];
-        bool sounds[numPartials]; // may add something; the others are skipped (their phases still advance)
-        float perc;
-        double vibratoIncrement, panIncrement, vibratoDepth;
-        float percussionCoefficient, releaseCoefficient, attackCoefficient;
-        double sampleRate;
-    };
-
-    float onePoleCoefficient (double seconds, double sampleRate)
-    {
-        return (float) std::exp (-1.0 / (seconds * sampleRate));
-    }
-
-    [[gnu::always_inline]] inline bool isPercussive (int partial)
-    {
-        return partial == OrganDesign::fourFootPartial || partial == OrganDesign::twoAndTwoThirdsPartial;
-    }
-
-    CallConstants constantsFor (const VoiceSettings& settings)
-    {
-        using namespace OrganDesign;
-
-        CallConstants c {};
-        for (int k = 0; k < numPartials; ++k)
-        {
-            c.bars[k] = settings.bars[(size_t) k];
-            c.sounds[k] = isPercussive (k) || c.bars[k] > partialThreshold;
-        }
-        c.perc = settings.perc;
-        c.sampleRate = settings.sampleRate;
-        c.vibratoIncrement = vibratoRateHz / settings.sampleRate;
-        const double rotaryHz = rotarySlowestHz + (rotaryFastestHz - rotarySlowestHz) * settings.rotary;
-        c.panIncrement = rotaryHz / settings.sampleRate;
-        c.vibratoDepth = vibratoDepthOctaves * settings.vibrato;
-        c.percussionCoefficient = onePoleCoefficient (percussionSeconds, settings.sampleRate);
-        c.releaseCoefficient = onePoleCoefficient (releaseSeconds, settings.sampleRate);
-        c.attackCoefficient = onePoleCoefficient (attackSeconds, settings.sampleRate);
-        return c;
-    }
-
     template <bool exact>
     [[gnu::always_inline]] inline double sineOfPhase (double phase)
     {
@@ -129,7 +86,7 @@ namespace
     // Oscillator phases and envelopes, sample by sample. The partial sum uses the percussion
     // level before this sample's decay, the attack and release levels after this sample's step.
     template <int lanes>
-    [[gnu::always_inline]] inline void stepRecurrences (Recurrences<lanes>& r, const CallConstants& c,
+    [[gnu::always_inline]] inline void stepRecurrences (Recurrences<lanes>& r, const VoiceConstants& c,
                                                         int length, Chunk<lanes>& at)
     {
         for (int n = 0; n < length; ++n)
@@ -150,7 +107,7 @@ namespace
 
     // Vibrato pitch factors and pan positions.
     template <int lanes, bool exact>
-    [[gnu::always_inline]] inline void pitchAndPan (const CallConstants& c, int cells, Chunk<lanes>& at)
+    [[gnu::always_inline]] inline void pitchAndPan (const VoiceConstants& c, int cells, Chunk<lanes>& at)
     {
         using namespace OrganDesign;
 
@@ -191,7 +148,7 @@ namespace
 
     // Each voice's sum over its sounding partials, in drawbar order.
     template <int lanes, bool exact>
-    [[gnu::always_inline]] inline void partialSums (const CallConstants& c, int cells, Chunk<lanes>& at)
+    [[gnu::always_inline]] inline void partialSums (const VoiceConstants& c, int cells, Chunk<lanes>& at)
     {
         using OrganDesign::partialThreshold;
 
@@ -214,7 +171,7 @@ namespace
             // One loop for every partial (the compiler vectorised only one of two): on the
             // partials without percussion its weight is 0 and the amplitude is the bar.
             const float bar = c.bars[k];
-            const float percussionWeight = isPercussive (k) ? c.perc : 0.0f;
+            const float percussionWeight = OrganDesign::isPercussive (k) ? c.perc : 0.0f;
             for (int j = 0; j < cells; ++j)
                 sum[j] += sine[j] * keepAbove (bar + percussionLevel[j] * percussionWeight, partialThreshold);
         }
@@ -246,7 +203,7 @@ namespace
     // that may leave [0, 1): the highest notes, whose top partials advance a whole cycle or more
     // per sample, and sample rates too low for the oscillators.
     template <int lanes, bool exact>
-    void renderLanes (VoiceState* const* voices, int count, const CallConstants& c,
+    void renderLanes (VoiceState* const* voices, int count, const VoiceConstants& c,
                       float* left, float* right, int numSamples)
     {
         Lanes<lanes> s {};
@@ -288,7 +245,7 @@ namespace
     // and no increment (with the vibrato's widest pitch factor) reaches a whole cycle. The 0.1 %
     // margin covers the rounding of the pitch factor and of the increments (parts in 1e16) many
     // times over; it only sends notes within 0.1 % of the limit to the exact path.
-    bool phasesStayInFirstCycle (VoiceState* const* voices, int count, const CallConstants& c)
+    bool phasesStayInFirstCycle (VoiceState* const* voices, int count, const VoiceConstants& c)
     {
         const double widestPitch = std::pow (2.0, std::abs (c.vibratoDepth)) * 1.001;
         if (! (c.vibratoIncrement < 1.0 && c.panIncrement < 1.0))
@@ -309,7 +266,7 @@ namespace
     }
 
     template <int lanes>
-    void renderGroup (VoiceState* const* voices, int count, const CallConstants& c,
+    void renderGroup (VoiceState* const* voices, int count, const VoiceConstants& c,
                       float* left, float* right, int numSamples)
     {
         if (phasesStayInFirstCycle (voices, count, c))
@@ -318,13 +275,11 @@ namespace
             renderLanes<lanes, true> (voices, count, c, left, right, numSamples);
     }
 
-    void renderVoices (VoiceState* const* voices, int numVoices, const VoiceSettings& settings,
+    void renderVoices (VoiceState* const* voices, int numVoices, const VoiceConstants& c,
                        float* left, float* right, int numSamples)
     {
         if (numVoices <= 0 || numSamples <= 0)
             return;
-
-        const auto c = constantsFor (settings);
 
         // Groups of as many voices as one register holds lanes of doubles, in order; the last
         // group's lane count is the next power of two, so the cost follows the number of

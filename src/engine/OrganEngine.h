@@ -3,34 +3,26 @@
 #include "OrganSynth.h"
 #include "OutputGainStage.h"
 #include "OverdriveStage.h"
-#include "ParameterTable.h"
+#include "ParameterSnapshot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
-#include <atomic>
-
-// Live values the engine reads: the voices' twelve, then the drive and the volume (decibels).
-struct EngineParameters
-{
-    VoiceParameters voices;
-    std::atomic<float>* drive = nullptr;
-    std::atomic<float>* volume = nullptr;
-
-    // Every row's live value, given in the parameter table's order.
-    static EngineParameters fromTable (const std::array<std::atomic<float>*, Params::count>& live);
-};
 
 // The organ's sound, free of the plug-in wrapper: MIDI in, stereo out. Eight voices with
 // stealing, then the overdrive and the smoothed output volume, and the block's peak level.
 class OrganEngine
 {
 public:
-    explicit OrganEngine (const EngineParameters& parameters);
+    // The live value of every parameter row; the engine keeps the pointers, not the values.
+    explicit OrganEngine (const Params::LiveValues& live);
 
     // Passes the rate to the voices (stopping them when it changes), sets the 20 ms ramps and
     // clears the overdrive's memory.
     void prepare (double sampleRate);
+
+    // Silences the voices and ends every ramp at its target: the next block plays as a freshly
+    // prepared engine's would.
+    void reset();
 
     // Renders one block into the buffer from the MIDI events in it (positions within the
     // block). The volume applies to the first numOutputChannels channels.
@@ -43,10 +35,8 @@ public:
     void setKernels (const SimdKernels::Kernels& kernels) noexcept;
     const SimdKernels::Kernels& getKernels() const noexcept { return synth.getKernels(); }
 
-    juce::Synthesiser& getSynthesiser() noexcept { return synth; }
-
 private:
-    EngineParameters parameters; // the voices keep a reference to parameters.voices
+    Params::LiveValues live; // the synthesiser and its voices keep a reference to it
     OrganSynth synth;
     OverdriveStage overdrive;
     OutputGainStage outputGain;

@@ -23,7 +23,8 @@ public:
     // Sets the ramp length for the rate, jumps the gain to its target and clears the memory.
     void prepare (double sampleRate);
 
-    // Ends a ramp in progress at its target and clears the memory.
+    // Ends a ramp in progress at its target and leaves the memory at rest: silence in, exact
+    // silence out.
     void reset();
 
     // Processes every channel of the buffer in place. The gain advances once per sample of each

@@ -19,7 +19,8 @@ namespace Overdrive
         return std::tanh (c);
     }
 
-    // Input gain: 1 at drive 0, 24 at drive 1.
+    // Input gain: 1 at drive 0, 24 at drive 1. At 1 a single voice (about 0.25 at its peak) stays
+    // on the curve's gentle part; at 24 it reaches an argument near 6, deep in saturation.
     inline float gainFor (float drive) noexcept { return 1.0f + 23.0f * drive; }
 
     // Previous shaped argument and previous antiderivative, for one channel slot.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrganEngine.h"
-#include "ParameterTable.h"
+#include "OrganDesign.h"
+#include "ParameterSnapshot.h"
 #include "ReferenceOrgan.h"
 
 #include <array>
@@ -9,6 +9,10 @@
 
 namespace reference
 {
+    // The reference keeps its own copy of the organ's counts on purpose; the two must agree.
+    static_assert (std::tuple_size_v<decltype (Parameters::values)> == Params::count, "one value per parameter row");
+    static_assert (Organ::numVoices == OrganDesign::numVoices, "the same polyphony");
+
     // The fourteen live values, owned here and read by an engine and the reference alike, in the
     // parameter table's order (which reference::Parameters follows too).
     struct LiveParameters
@@ -26,12 +30,12 @@ namespace reference
 
         void set (int index, float value) { values[(size_t) index].store (value); }
 
-        EngineParameters forEngine()
+        Params::LiveValues forEngine() const
         {
-            std::array<std::atomic<float>*, Params::count> live {};
+            Params::LiveValues live {};
             for (size_t i = 0; i < (size_t) count; ++i)
                 live[i] = &values[i];
-            return EngineParameters::fromTable (live);
+            return live;
         }
 
         Parameters forReference()

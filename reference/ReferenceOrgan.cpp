@@ -175,7 +175,7 @@ float overdriveSample (float x, float gain, double& previousArgument, double& pr
 Organ::Organ (const Parameters& p) : parameters (p)
 {
     synth.addSound (new Sound());
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < numVoices; ++i)
         synth.addVoice (new Voice (parameters));
     synth.setNoteStealingEnabled (true);
 }

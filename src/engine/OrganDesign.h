@@ -1,21 +1,37 @@
 #pragma once
 
+#include "ParameterTable.h"
+
+#include <iterator>
+
 // The organ's sound design: every number that shapes what a key sounds like, read by the voice and
-// the kernels. The reference organ in tests/reference/ keeps its own copy on purpose: it is the
+// the kernels. The reference organ in reference/ keeps its own copy on purpose: it is the
 // oracle the engine is compared with, so a change here must show up as a difference there.
 //
 // Types matter: a float constant is used in single precision, a double one in double precision,
 // exactly as the sound was first defined; a different precision would move the output.
 namespace OrganDesign
 {
-    // The nine drawbar partials, in drawbar order, as multiples of the note frequency.
-    constexpr int numPartials = 9;
-    constexpr double partialRatios[numPartials] { 0.5, 1.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0 };
-    //                                           16'  5 1/3' 8'  4'  2 2/3' 2'  1 3/5' 1 1/3' 1'
+    // One sine partial per drawbar, in drawbar order, as multiples of the note frequency.
+    constexpr int numPartials = (int) Params::numDrawbars;
+    constexpr double partialRatios[] { 0.5, 1.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0 };
+    //                                16'  5 1/3' 8'  4'  2 2/3' 2'  1 3/5' 1 1/3' 1'
+    static_assert (std::size (partialRatios) == numPartials, "one ratio per drawbar");
+
+    // Polyphony: eight keys, two hands' chords; a ninth key steals (StealingSynthesiser).
+    constexpr int numVoices = 8;
+
+    // Equal temperament, tuned to A4 (MIDI note 69) at concert pitch.
+    constexpr int a4Note = 69;
+    constexpr double a4Hz = 440.0;
 
     // Percussion sounds on the 4' and 2 2/3' partials only: their amplitude is the drawbar plus
     // the percussion envelope times the percussion parameter.
     constexpr int fourFootPartial = 3, twoAndTwoThirdsPartial = 4;
+    constexpr bool isPercussive (int partial) noexcept
+    {
+        return partial == fourFootPartial || partial == twoAndTwoThirdsPartial;
+    }
 
     // A partial whose amplitude is at or below this adds nothing (its phase still advances).
     constexpr float partialThreshold = 0.001f;
@@ -51,6 +67,10 @@ namespace OrganDesign
 
     // Velocity 0..1 scales the level from 0.4 to 1; it does not change the timbre.
     constexpr float velocityGain (float velocity) noexcept { return velocity * 0.6f + 0.4f; }
+
+    // What hosts are told to render after the last note: far more than the release needs (about
+    // 74 ms to -80 dB), and what every saved session has seen since the first version.
+    constexpr double tailSeconds = 8.0;
 
     // The overdrive's offset before shaping, which makes the curve asymmetric (even harmonics).
     // It is the single-precision 0.3 (0.30000001192092896) used in double, because the stage was

@@ -1,10 +1,10 @@
 #include "OrganSynth.h"
 
-OrganSynth::OrganSynth (const VoiceParameters& voiceParameters) : parameters (voiceParameters)
+OrganSynth::OrganSynth (const Params::LiveValues& liveValues) : live (liveValues)
 {
     addSound (new OrganSound());
     for (auto& voice : organVoices)
-        voice = static_cast<OrganVoice*> (addVoice (new OrganVoice (parameters)));
+        voice = static_cast<OrganVoice*> (addVoice (new OrganVoice (live)));
 
     setNoteStealingEnabled (true);
 }
@@ -16,6 +16,13 @@ void OrganSynth::prepare (double rate)
         voice->setCurrentPlaybackSampleRate (rate);
 }
 
+void OrganSynth::reset()
+{
+    // Every voice stops without a tail and the sustain and sostenuto pedals are let go. Called
+    // by the host between blocks, never while one renders.
+    allNotesOff (0, false);
+}
+
 void OrganSynth::setKernels (const SimdKernels::Kernels& kernelsToUse) noexcept
 {
     kernels = &kernelsToUse;
@@ -23,15 +30,15 @@ void OrganSynth::setKernels (const SimdKernels::Kernels& kernelsToUse) noexcept
         voice->setKernels (kernelsToUse);
 }
 
-bool OrganSynth::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+void OrganSynth::process (StageBlock& block)
 {
     voicesRendered = false;
 
     // Without a usable rate the voices are silent anyway; the framework asserts on a zero one.
     if (isUsableSampleRate (getSampleRate()))
-        renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+        renderNextBlock (block.buffer, block.midi, 0, block.buffer.getNumSamples());
 
-    return voicesRendered;
+    block.silent = block.silent && ! voicesRendered;
 }
 
 void OrganSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -49,13 +56,13 @@ void OrganSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample
     if (count == 0)
         return;
 
-    const auto settings = readVoiceSettings (parameters, getSampleRate());
+    const auto constants = VoiceConstants::derive (Params::Snapshot::read (live), getSampleRate());
 
     const int numChannels = buffer.getNumChannels();
     auto* left = numChannels > 0 ? buffer.getWritePointer (0, startSample) : nullptr;
     auto* right = numChannels > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
-    kernels->renderVoices (soundingStates.data(), count, settings, left, right, numSamples);
+    kernels->renderVoices (soundingStates.data(), count, constants, left, right, numSamples);
     voicesRendered = voicesRendered || numSamples > 0;
 
     for (int i = 0; i < count; ++i)

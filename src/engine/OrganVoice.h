@@ -1,27 +1,13 @@
 #pragma once
 
+#include "ParameterSnapshot.h"
 #include "SimdKernels.h"
 #include "VoiceState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
-#include <atomic>
-
-// Live parameter values every voice reads, resolved once by the processor.
-struct VoiceParameters
-{
-    std::array<std::atomic<float>*, 9> bars {}; // the nine drawbars, 16' to 1'
-    std::atomic<float>* perc = nullptr;
-    std::atomic<float>* vibrato = nullptr;
-    std::atomic<float>* rotary = nullptr;
-};
-
 // Whether a rate can drive the oscillators and envelopes; with any other nothing renders.
 bool isUsableSampleRate (double sampleRate) noexcept;
-
-// The values one render call reads: the parameters once, for every voice it renders.
-VoiceSettings readVoiceSettings (const VoiceParameters& parameters, double sampleRate) noexcept;
 
 // The organ's only sound: it plays every note on every channel.
 class OrganSound : public juce::SynthesiserSound
@@ -34,14 +20,15 @@ public:
 };
 
 // One key: nine drawbar sine partials with percussion, vibrato, a rotating pan and
-// attack/release envelopes, added into the block's buffer. The synthesiser renders all its
-// sounding voices together (OrganSynth); rendered alone, a voice takes the same kernels.
+// attack/release envelopes, added into the block's buffer. The organ's synthesiser renders all
+// its sounding voices together (OrganSynth); rendered alone by a plain synthesiser, a voice reads
+// the live values itself and takes the same kernels.
 class OrganVoice : public juce::SynthesiserVoice
 {
 public:
     static constexpr int numPartials = VoiceState::numPartials;
 
-    explicit OrganVoice (const VoiceParameters& parameters);
+    explicit OrganVoice (const Params::LiveValues& live);
     ~OrganVoice() override = default;
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
@@ -65,7 +52,7 @@ public:
     VoiceState& getState() noexcept { return state; }
 
 private:
-    const VoiceParameters& params;
+    const Params::LiveValues& live;
     const SimdKernels::Kernels* kernels = &SimdKernels::best();
     VoiceState state;
 };

@@ -1,29 +1,37 @@
 #pragma once
 
+#include "OrganDesign.h"
 #include "OrganVoice.h"
+#include "ParameterSnapshot.h"
 #include "SimdKernels.h"
+#include "StageBlock.h"
 #include "StealingSynthesiser.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 
-// The framework's synthesiser (MIDI splitting, voice allocation), stealing without allocating,
-// with the organ's voices rendered together: each sub-block reads the voice parameters once and
-// passes every sounding voice to the kernels at once.
+// The first stage: the framework's synthesiser (MIDI splitting, voice allocation), stealing
+// without allocating, with the organ's voices rendered together: each sub-block between MIDI
+// events reads the live values once and passes every sounding voice to the kernels at once.
 class OrganSynth : public StealingSynthesiser
 {
 public:
-    static constexpr int numVoices = 8;
+    static constexpr int numVoices = OrganDesign::numVoices;
 
-    explicit OrganSynth (const VoiceParameters& parameters);
+    explicit OrganSynth (const Params::LiveValues& live);
 
     // Passes the rate to the synthesiser and its voices (stopping them when it changes).
     void prepare (double rate);
 
-    // Renders the block's voices from its MIDI (positions within the block) into the buffer.
-    // Returns whether any voice added to it; without a usable sample rate none does.
-    bool render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
+    // Silences every voice at once and lets go of the pedals: the next block plays as a freshly
+    // prepared synthesiser's would.
+    void reset();
+
+    // Adds the block's voices, played from its MIDI (positions within the block), into its
+    // buffer. The block stays silent unless a voice added to it; without a usable sample rate
+    // none does.
+    void process (StageBlock& block);
 
     // The kernels every voice renders with, alone or together.
     void setKernels (const SimdKernels::Kernels& kernelsToUse) noexcept;
@@ -34,7 +42,7 @@ protected:
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
 private:
-    const VoiceParameters& parameters;
+    const Params::LiveValues& live;
     std::array<OrganVoice*, numVoices> organVoices {};
     std::array<OrganVoice*, numVoices> soundingVoices {};
     std::array<VoiceState*, numVoices> soundingStates {};

@@ -9,20 +9,37 @@ bool isUsableSampleRate (double sampleRate) noexcept
     return sampleRate > 0.0 && std::isfinite (sampleRate);
 }
 
-VoiceSettings readVoiceSettings (const VoiceParameters& parameters, double sampleRate) noexcept
+namespace
 {
-    VoiceSettings settings;
-    for (size_t k = 0; k < settings.bars.size(); ++k)
-        settings.bars[k] = parameters.bars[k]->load (std::memory_order_relaxed);
-
-    settings.perc = parameters.perc->load (std::memory_order_relaxed);
-    settings.vibrato = parameters.vibrato->load (std::memory_order_relaxed);
-    settings.rotary = parameters.rotary->load (std::memory_order_relaxed);
-    settings.sampleRate = sampleRate;
-    return settings;
+    float onePoleCoefficient (double seconds, double sampleRate)
+    {
+        return (float) std::exp (-1.0 / (seconds * sampleRate));
+    }
 }
 
-OrganVoice::OrganVoice (const VoiceParameters& parameters) : params (parameters) {}
+VoiceConstants VoiceConstants::derive (const Params::Snapshot& parameters, double sampleRate) noexcept
+{
+    using namespace OrganDesign;
+
+    VoiceConstants c {};
+    for (int k = 0; k < numPartials; ++k)
+    {
+        c.bars[k] = parameters.drawbar ((size_t) k);
+        c.sounds[k] = isPercussive (k) || c.bars[k] > partialThreshold;
+    }
+    c.perc = parameters[Params::perc];
+    c.sampleRate = sampleRate;
+    c.vibratoIncrement = vibratoRateHz / sampleRate;
+    const double rotaryHz = rotarySlowestHz + (rotaryFastestHz - rotarySlowestHz) * parameters[Params::rotary];
+    c.panIncrement = rotaryHz / sampleRate;
+    c.vibratoDepth = vibratoDepthOctaves * parameters[Params::vibrato];
+    c.percussionCoefficient = onePoleCoefficient (percussionSeconds, sampleRate);
+    c.releaseCoefficient = onePoleCoefficient (releaseSeconds, sampleRate);
+    c.attackCoefficient = onePoleCoefficient (attackSeconds, sampleRate);
+    return c;
+}
+
+OrganVoice::OrganVoice (const Params::LiveValues& liveValues) : live (liveValues) {}
 
 bool OrganVoice::canPlaySound (juce::SynthesiserSound* sound)
 {
@@ -32,7 +49,7 @@ bool OrganVoice::canPlaySound (juce::SynthesiserSound* sound)
 void OrganVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
     state.velocityGain = OrganDesign::velocityGain (velocity);
-    state.frequency = 440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0);
+    state.frequency = OrganDesign::a4Hz * std::pow (2.0, (midiNoteNumber - OrganDesign::a4Note) / 12.0);
 
     state.partialPhase.fill (0.0);
     state.vibratoPhase = 0.0;
@@ -72,14 +89,14 @@ void OrganVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
     if (! isSounding() || ! isUsableSampleRate (getSampleRate()))
         return;
 
-    const auto settings = readVoiceSettings (params, getSampleRate());
+    const auto constants = VoiceConstants::derive (Params::Snapshot::read (live), getSampleRate());
 
     const int numChannels = outputBuffer.getNumChannels();
     auto* left = numChannels > 0 ? outputBuffer.getWritePointer (0, startSample) : nullptr;
     auto* right = numChannels > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
 
     VoiceState* self[] { &state };
-    kernels->renderVoices (self, 1, settings, left, right, numSamples);
+    kernels->renderVoices (self, 1, constants, left, right, numSamples);
 
     freeIfSilent();
 }

@@ -48,7 +48,7 @@ namespace SimdKernels
 
         // Adds the given sounding voices into left and right (either may be null), in the order
         // given, and advances their state by numSamples.
-        void (*renderVoices) (VoiceState* const* voices, int numVoices, const VoiceSettings& settings,
+        void (*renderVoices) (VoiceState* const* voices, int numVoices, const VoiceConstants& constants,
                               float* left, float* right, int numSamples);
 
         // Overdrive over one channel in place with a steady gain.

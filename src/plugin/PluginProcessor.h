@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostWorkarounds.h"
 #include "KeyboardLink.h"
 #include "OrganEngine.h"
 
@@ -29,6 +30,7 @@ public:
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    void reset() override;
 
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
@@ -68,17 +70,9 @@ public:
 
 private:
     int currentProgram = 0;
+    HostWorkarounds hostWorkarounds { apvts };
 
-    // A program loaded off the plug-in's message thread (the host's program list, through the
-    // VST3 client, before the editor has ever been opened on Linux): the client holds the
-    // preset's values back and reports them to its controller after the next block, which then
-    // sets them on the parameters again. Each block sends what is held back.
-    std::atomic<bool> programValuesHeldBack { false };
-    // A restore came while such values were held back: they must not come back over it.
-    std::atomic<bool> restoreAfterHeldBackValues { false };
-
-    EngineParameters engineParameters() const;
-    juce::ValueTree sanitisedForRestore (juce::ValueTree restored) const;
+    Params::LiveValues liveValues() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganProcessor)
 };

@@ -27,6 +27,8 @@ namespace reference
     class Organ
     {
     public:
+        static constexpr int numVoices = 8;
+
         explicit Organ (const Parameters& parameters);
 
         void prepare (double sampleRate);

@@ -2,8 +2,8 @@
 
 #include "ParameterTable.h"
 #include "Presets.h"
-#include "ui/LabeledKnob.h"
-#include "ui/Theme.h"
+#include "LabeledKnob.h"
+#include "Theme.h"
 
 #include <cstring>
 #include <type_traits>
@@ -19,7 +19,16 @@ namespace
     constexpr int meterWidth = 60;
     constexpr int keyboardHeight = 74;
     constexpr int gapUnderHeader = 6;
+    constexpr int gapAboveKeyboard = 48;
     constexpr int repaintIntervalMs = 66;
+
+    // One knob per parameter row, as many to a row as the width holds (7 at the window's own
+    // width); the window grows by a row of knobs when the table outgrows the rows it has.
+    constexpr int editorWidth = 720;
+    constexpr int columns = (editorWidth - 2 * margin) / OrganEditor::cellWidth;
+    constexpr int rows = ((int) Params::count + columns - 1) / columns;
+    constexpr int editorHeight = 2 * margin + headerHeight + gapUnderHeader + rows * OrganEditor::cellHeight
+                               + gapAboveKeyboard + keyboardHeight;
 
     // One captioned knob per parameter, in the parameter table's order.
     const std::vector<OrganEditor::Cell>& controlTable()
@@ -96,7 +105,7 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
     setCachedPainting (true);
 
     startTimer (repaintIntervalMs);
-    setSize (720, 400);
+    setSize (editorWidth, editorHeight);
 }
 
 OrganEditor::~OrganEditor()
@@ -216,12 +225,12 @@ void OrganEditor::resized()
     area.removeFromTop (gapUnderHeader);
 
     const int top = area.getY();
-    const int columns = juce::jmax (1, usableWidth / cellWidth);
+    const int columnsHere = juce::jmax (1, usableWidth / cellWidth); // fewer where a host narrows the window
 
     for (size_t i = 0; i < controls.size(); ++i)
     {
         const int index = (int) i;
-        controls[i]->setBounds (margin + (index % columns) * cellWidth, top + (index / columns) * cellHeight,
+        controls[i]->setBounds (margin + (index % columnsHere) * cellWidth, top + (index / columnsHere) * cellHeight,
                                 cellWidth, cellHeight);
     }
 }

@@ -2,14 +2,23 @@
 
 void OverdriveStage::prepare (double sampleRate)
 {
-    driveGain.reset (gainRampLength (sampleRate));
-    reset();
+    driveGain.reset (gainRampLength (sampleRate)); // the new ramp length, and the gain at its target
+    memory = {};
 }
 
 void OverdriveStage::reset()
 {
     driveGain.setCurrentAndTargetValue (driveGain.getTargetValue());
-    memory = {};
+
+    // Each memory as one silent sample leaves it: at rest on the bias, so silence after a reset
+    // stays exactly 0 where a cleared memory would start with a click (about -0.14 x the
+    // compensation on the first sample).
+    const float gain = driveGain.getTargetValue();
+    for (auto& slot : memory)
+    {
+        float silence = 0.0f;
+        kernels->overdriveSteady (&silence, 1, gain, compensationFor (gain), tanhOfBias, slot);
+    }
 }
 
 float OverdriveStage::compensationFor (float gain) noexcept

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PluginProcessor.h"
-#include "ui/FrameCache.h"
-#include "ui/MeterComponent.h"
-#include "ui/RirLookAndFeel.h"
-#include "ui/Theme.h"
+#include "plugin/PluginProcessor.h"
+#include "FrameCache.h"
+#include "MeterComponent.h"
+#include "RirLookAndFeel.h"
+#include "Theme.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -25,8 +25,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
 };
 
-// The plug-in window: a painted header, the preset box, the output meter, a grid of fourteen
-// captioned controls and the on-screen keyboard. Fixed at 720 x 400.
+// The plug-in window: a painted header, the preset box, the output meter, a grid of captioned
+// controls, one per parameter, and the on-screen keyboard. Fixed at 720 x 400 for the fourteen
+// parameters (two rows of seven).
 // Painting is cached: the window's last frame is kept and shown again on every timer repaint,
 // and only what asked to repaint since is drawn afresh (see rir::ui::FrameCache).
 class OrganEditor : public juce::AudioProcessorEditor, private juce::Timer

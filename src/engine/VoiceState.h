@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrganDesign.h"
+#include "ParameterSnapshot.h"
 
 #include <array>
 
@@ -11,7 +12,7 @@ struct VoiceState
     static constexpr int numPartials = OrganDesign::numPartials;
 
     std::array<double, numPartials> partialPhase {}; // cycles; one cycle is subtracted at 1
-    double frequency = 440.0;
+    double frequency = OrganDesign::a4Hz;
     double vibratoPhase = 0.0;
     double panPhase = 0.0;
     float velocityGain = 1.0f;
@@ -21,12 +22,16 @@ struct VoiceState
     bool keyDown = false;
 };
 
-// The parameter values one render call reads, shared by every voice it renders.
-struct VoiceSettings
+// What one render call derives from the parameters and the sample rate, the same for every voice
+// it renders: the kernels read nothing else.
+struct VoiceConstants
 {
-    std::array<float, VoiceState::numPartials> bars {};
-    float perc = 0.0f;
-    float vibrato = 0.0f;
-    float rotary = 0.0f;
-    double sampleRate = 0.0;
+    float bars[VoiceState::numPartials];
+    bool sounds[VoiceState::numPartials]; // may add something; the others are skipped (their phases still advance)
+    float perc;
+    double vibratoIncrement, panIncrement, vibratoDepth;
+    float percussionCoefficient, releaseCoefficient, attackCoefficient;
+    double sampleRate;
+
+    static VoiceConstants derive (const Params::Snapshot& parameters, double sampleRate) noexcept;
 };

@@ -1,0 +1,41 @@
+# Helpers the project's scripts share; sourced, not run.
+
+# apt as root, or through sudo for a user.
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+apt_updated=0
+
+# Reads the package lists once per script (a fresh machine has none).
+apt_update() {
+    if [ "$apt_updated" -eq 0 ]; then
+        "${sudo_cmd[@]}" apt-get update -qq
+        apt_updated=1
+    fi
+}
+
+# Installs those of the given Debian packages that are missing; quick when all are there.
+install_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        apt_update
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-remove "${missing[@]}" >/dev/null
+    fi
+}
+
+# Runs a command on a virtual X display of its own: the editor, standalone and Wine tests open
+# real windows.
+on_display() {
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
+
+# Configures a preset of CMakePresets.json once (its tree is build/ for "release", build-NAME/
+# for the others); later calls leave the tree as it is.
+configure_preset() {
+    local preset="$1" tree="build-$1"
+    [ "$preset" = release ] && tree=build
+    [ -f "$tree/CMakeCache.txt" ] || cmake --preset "$preset"
+}

@@ -1,0 +1,89 @@
+#include "HostWorkarounds.h"
+
+#include <cmath>
+
+HostWorkarounds::HostWorkarounds (juce::AudioProcessorValueTreeState& stateToGuard) : state (stateToGuard) {}
+
+void HostWorkarounds::programChosen()
+{
+    // Chosen on the plug-in's message thread (the editor's box, or a host there): the host is told,
+    // and the VST3 client moves its program parameter and has the host re-read the parameters.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        state.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+        return;
+    }
+
+    // Chosen from another thread (a host's program list, before an editor has attached the
+    // plug-in to the host's loop on Linux): the host set the program itself. JUCE 7.0.5's VST3
+    // client holds the values back and sends them after the next block, and telling the host now
+    // would call it from the wrong thread.
+   #if JUCE_MAJOR_VERSION == 7
+    programValuesHeldBack = true;
+   #endif
+}
+
+juce::ValueTree HostWorkarounds::completedForRestore (juce::ValueTree restored) const
+{
+    static const juce::Identifier idProperty ("id"), valueProperty ("value"), paramType ("PARAM");
+
+    const auto currentValue = [] (const juce::RangedAudioParameter& parameter)
+    {
+        return (double) parameter.convertFrom0to1 (parameter.getValue());
+    };
+
+    // A non-finite value would pass straight through the parameter's range into the sound.
+    for (auto child : restored)
+    {
+        auto* parameter = state.getParameter (child[idProperty].toString());
+
+        if (parameter != nullptr && child.hasProperty (valueProperty) && ! std::isfinite ((double) child[valueProperty]))
+            child.setProperty (valueProperty, currentValue (*parameter), nullptr);
+    }
+
+    // A parameter the tree lacks would be reset to its default by replaceState.
+    for (auto* parameter : state.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || restored.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
+            continue;
+
+        restored.appendChild (juce::ValueTree (paramType, { { idProperty, ranged->getParameterID() },
+                                                            { valueProperty, currentValue (*ranged) } }),
+                              nullptr);
+    }
+
+    return restored;
+}
+
+void HostWorkarounds::stateRestored()
+{
+   #if JUCE_MAJOR_VERSION == 7
+    if (programValuesHeldBack)
+        restoreAfterHeldBackValues = true;
+   #endif
+}
+
+void HostWorkarounds::programQueried()
+{
+   #if JUCE_MAJOR_VERSION == 7
+    // JUCE 7.0.5's VST3 client ignores every parameter change during our setStateInformation, so
+    // the restore itself cannot replace the held-back values. Right after it, the client's
+    // controller asks for the current program while it takes the restored values, from the
+    // host's thread: told the current values again now, the client holds those back in place of
+    // the program's, and the next block sends the restored values. Only the current values are
+    // sent: nothing changes. This getter is the one call in between, so it is where this lives.
+    if (restoreAfterHeldBackValues.exchange (false))
+        for (auto* parameter : state.processor.getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+   #endif
+}
+
+void HostWorkarounds::blockProcessed() noexcept
+{
+   #if JUCE_MAJOR_VERSION == 7
+    // The block's end sends whatever the client held back: nothing is left to undo.
+    programValuesHeldBack.store (false, std::memory_order_relaxed);
+    restoreAfterHeldBackValues.store (false, std::memory_order_relaxed);
+   #endif
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+// What the framework's hosting glue does that a musician's project must survive, answered in one
+// place. The processor calls one method per event; each answer names the framework behaviour it
+// answers and the JUCE version it was traced in, and is compiled only where it was traced.
+//
+// The restore policy: a restored project never resets a parameter it does not mention and never
+// lets a non-finite value through (AudioProcessorValueTreeState::replaceState, traced in 7.0.5,
+// does both). It holds for every framework version: it is what a restore means here.
+//
+// The program echo (JUCE 7's VST3 client, traced in 7.0.5 on Linux): a program chosen from the
+// host's program list off the plug-in's message thread has its values held back by the client
+// and re-applied after the next processed block. A project restored before that block would be
+// overwritten by the program's values.
+class HostWorkarounds
+{
+public:
+    explicit HostWorkarounds (juce::AudioProcessorValueTreeState& state);
+
+    // After setCurrentProgram has set the program's values: tells the host, where that is safe.
+    void programChosen();
+
+    // The tree a restore hands to the parameters: the restored one completed with the current
+    // value of every parameter it lacks or holds as a non-finite number.
+    juce::ValueTree completedForRestore (juce::ValueTree restored) const;
+
+    // After the restored tree replaced the parameters' state.
+    void stateRestored();
+
+    // Called by getCurrentProgram, the only call the framework makes between a restore and the
+    // next block (see the .cpp for why this getter must act).
+    void programQueried();
+
+    // On the audio thread, once per block: what the client held back goes out with this block.
+    void blockProcessed() noexcept;
+
+private:
+    juce::AudioProcessorValueTreeState& state;
+
+   #if JUCE_MAJOR_VERSION == 7
+    // A program's values held back by the client until the next block.
+    std::atomic<bool> programValuesHeldBack { false };
+    // A restore came while they were held back: they must not come back over it.
+    std::atomic<bool> restoreAfterHeldBackValues { false };
+   #endif
+};
