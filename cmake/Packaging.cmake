@@ -1,7 +1,7 @@
 # System-wide install where Linux hosts scan, and a Debian package of the same layout:
 #   <prefix>/lib/vst3/RUV AZOZU.vst3   <prefix>/lib/lv2/RUV AZOZU.lv2
 #   <prefix>/bin/RUV AZOZU             <prefix>/bin/ruv_render
-# On Windows, a .zip to unpack into C:\Program Files\Common Files\VST3:
+# On Windows, a setup program (cmake/WindowsSetup.cmake), and a .zip for those who copy by hand:
 #   RUV AZOZU.vst3   RUV AZOZU.exe   INSTALL.txt
 include (GNUInstallDirs)
 
@@ -32,6 +32,7 @@ if (WIN32)
     set (CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
     set (CPACK_STRIP_FILES TRUE)
     include (CPack)
+    include (cmake/WindowsSetup.cmake)
     return()
 endif()
 

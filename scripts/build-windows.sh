@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x86-64 VST3 plug-in and standalone program with MinGW-w64 in
-# build-windows/ and packs them into a .zip to unpack into C:\Program Files\Common Files\VST3.
+# build-windows/, with their setup program (made by the build, cmake/WindowsSetup.cmake) and a
+# .zip of the same files for those who copy them by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -16,4 +17,5 @@ for binary in "build-windows/RuvAzozu_artefacts/Release/VST3/RUV AZOZU.vst3/Cont
 done
 
 (cd build-windows && cpack -G ZIP >/dev/null)
-echo "Built: $(pwd)/build-windows/RUV-AZOZU-0.1.0-windows-x64.zip"
+echo "Built: $(pwd)/build-windows/RUV-AZOZU-0.1.0-windows-x64-setup.exe"
+echo "       $(pwd)/build-windows/RUV-AZOZU-0.1.0-windows-x64.zip"

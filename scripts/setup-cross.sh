@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a cross build needs on Debian 12; quick when everything is already there.
 #   scripts/setup-cross.sh windows   MinGW-w64 (POSIX threads), Wine (and a virtual display for its
-#                                    standalone test), and static MinGW builds of
-#                                    libpng and libjpeg-turbo from Debian's own sources
+#                                    standalone test), NSIS for the setup program, and static MinGW
+#                                    builds of libpng and libjpeg-turbo from Debian's own sources
 #   scripts/setup-cross.sh arm64     the aarch64 cross compiler, qemu-user and the arm64 -dev
 #                                    packages (the arm64 architecture is added to dpkg)
 set -euo pipefail
@@ -81,7 +81,7 @@ case "$target" in
     windows)
         scripts/setup.sh
         install_packages g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 wine dpkg-dev zip \
-            xvfb xauth x11-utils
+            xvfb xauth x11-utils nsis
         build_mingw_libraries
         ;;
     arm64)

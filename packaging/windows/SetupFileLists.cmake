@@ -1,0 +1,42 @@
+# Writes the setup program's file lists from the staged VST3 bundle: one macro that installs
+# every file of the bundle and one that deletes exactly those files and then the bundle's folders
+# (each only once empty), so the uninstaller removes what the installer wrote and nothing else.
+#   cmake -DSTAGE=<staged files> -DBUNDLE=<bundle folder name> -DOUT=<.nsh file> -P SetupFileLists.cmake
+file (GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${STAGE}/${BUNDLE}" "${STAGE}/${BUNDLE}/*")
+list (SORT files)
+if (NOT files)
+    message (FATAL_ERROR "no files in ${STAGE}/${BUNDLE}")
+endif()
+
+set (target "$COMMONFILES64\\VST3\\${BUNDLE}")
+set (install "!macro RUV_INSTALL_VST3_FILES\n")
+set (uninstall "!macro RUV_DELETE_VST3_FILES\n")
+set (folders "")
+set (lastFolder "-")
+foreach (file IN LISTS files)
+    get_filename_component (folder "${file}" DIRECTORY)
+    string (REPLACE "/" "\\" windowsFile "${file}")
+    string (REPLACE "/" "\\" windowsFolder "${folder}")
+    if (NOT folder STREQUAL lastFolder)
+        string (APPEND install "  SetOutPath \"${target}\\${windowsFolder}\"\n")
+        set (lastFolder "${folder}")
+    endif()
+    string (APPEND install "  File \"${STAGE}/${BUNDLE}/${file}\"\n")
+    string (APPEND uninstall "  Delete \"${target}\\${windowsFile}\"\n")
+    # Every folder between the file and the bundle, deepest first when removed.
+    while (folder)
+        list (APPEND folders "${folder}")
+        get_filename_component (folder "${folder}" DIRECTORY)
+    endwhile()
+endforeach()
+list (REMOVE_DUPLICATES folders)
+list (SORT folders)
+list (REVERSE folders) # a folder sorts before the folders inside it
+foreach (folder IN LISTS folders)
+    string (REPLACE "/" "\\" windowsFolder "${folder}")
+    string (APPEND uninstall "  RMDir \"${target}\\${windowsFolder}\"\n")
+endforeach()
+string (APPEND uninstall "  RMDir \"${target}\"\n")
+string (APPEND install "!macroend\n")
+string (APPEND uninstall "!macroend\n")
+file (WRITE "${OUT}" "; Written by packaging/windows/SetupFileLists.cmake from ${STAGE}\n${install}${uninstall}")
