@@ -1,6 +1,7 @@
 // Loads the built VST3 and LV2 bundles through JUCE's hosting code and checks what a DAW sees:
 // every behaviour is checked in both formats, and the two formats against each other.
 #include "AllocationCounter.h"
+#include "HostedBinaries.h"
 #include "HostedParameters.h"
 #include "ParameterTable.h"
 #include "PluginHost.h"
@@ -70,7 +71,7 @@ namespace
 
     // A VST3 host lists our parameters in our order, then the framework's; JUCE's LV2 host
     // lists the bypass (the "enabled" port) first, then the parameters sorted by URI.
-    const Format vst3 { "VST3", RUV_VST3_BINARY, vst3IdOf, "Instrument|Synth", 8.0, false, "0.1.0", true,
+    const Format vst3 { "VST3", test::vst3Binary(), vst3IdOf, "Instrument|Synth", 8.0, false, "0.1.0", true,
                         listedAround ({}, false, { "Bypass", "Program" }) };
    #if JUCE_PLUGINHOST_LV2
     juce::String lv2IdOf (const char* id) { return test::hostIdOf (false, id); }

@@ -10,6 +10,7 @@
 // These files are NEVER regenerated to make a test pass: a change that needs them regenerated
 // breaks users' projects. A later version adds its own files next to them; the writer at the end
 // of this file (disabled, run by hand) refuses to touch existing ones.
+#include "HostedBinaries.h"
 #include "HostedParameters.h"
 #include "PinnedStates.h"
 #include "PluginHost.h"
@@ -43,7 +44,7 @@ namespace
 
     void PrintTo (const Format* format, std::ostream* out) { *out << format->name; }
 
-    const Format vst3 { "VST3", RUV_VST3_BINARY, false };
+    const Format vst3 { "VST3", test::vst3Binary(), false };
    #if JUCE_PLUGINHOST_LV2
     const Format lv2 { "LV2", RUV_LV2_BINARY, true };
     const std::vector<const Format*> hostedFormats { &vst3, &lv2 };
