@@ -80,7 +80,7 @@ registry() { wine reg query "$1" /reg:64 | tr -d '\r'; }
 
 case "$step" in
 install)
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$work"/installed-*.wav # and the render of the last run
     mkdir -p "$WINEPREFIX"
     started=$SECONDS
     wineboot -i >/dev/null 2>&1
