@@ -149,6 +149,7 @@ uninstall)
     [ "$result" -ne 0 ] && grep -q "nable to find" <<<"$answer" || fail "the uninstall key is still there: $answer"
     echo "ok: the uninstall key is gone"
     wineserver -k || true
+    rm -rf "$WINEPREFIX" # about 700 MB, made anew by the next run
     ;;
 
 *)
