@@ -95,6 +95,15 @@ namespace
               } },
             { "one knob moved again", [] (Window& w) { test::setParameter (w.processor.apvts, "drive", 0.1f); } },
             { "program change", [] (Window& w) { w.processor.setCurrentProgram (3); } },
+            { "a knob learning", [] (Window& w) { w.editor.chooseMidiLearnItem (Params::bar2, OrganEditor::learnItem); } },
+            { "its controller learnt", [] (Window& w) {
+                  juce::AudioBuffer<float> buffer (2, 64);
+                  juce::MidiBuffer midi;
+                  midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 90), 0);
+                  w.processor.processBlock (buffer, midi);
+                  runTimersFor (150);
+              } },
+            { "controllers forgotten", [] (Window& w) { w.editor.chooseMidiLearnItem (Params::bar2, OrganEditor::forgetAllItem); } },
             { "narrower window", [] (Window& w) { w.editor.setSize (600, 400); w.fitParent(); } },
             { "knob moved at that size", [] (Window& w) { test::setParameter (w.processor.apvts, "bar9", 0.33f); } },
             { "back to full size", [] (Window& w) { w.editor.setSize (720, 400); w.fitParent(); } },

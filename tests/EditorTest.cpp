@@ -1,5 +1,6 @@
 #include "MessageLoop.h"
 #include "ParameterTable.h"
+#include "ui/LabeledKnob.h"
 #include "ui/PluginEditor.h"
 #include "Presets.h"
 #include "TestHelpers.h"
@@ -7,6 +8,9 @@
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
+
+// Named before X11's headers, which define KeyPress as a macro.
+using JuceKeyPress = juce::KeyPress;
 
 #include "XDisplay.h"
 
@@ -408,4 +412,105 @@ TEST (LabeledCombo, OtherOrUnknownParametersLeaveAnEmptyBox)
         EXPECT_EQ (parts.box->getSelectedId(), 0) << id;
         EXPECT_EQ (parts.label->getText(), "X");
     }
+}
+
+TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKnobShowsIt)
+{
+    const test::XDisplay x; // the menu opens a real window
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    OrganEditor editor (processor);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    const EditorParts parts (editor);
+    auto& knob = dynamic_cast<rir::ui::LabeledKnob&> (*parts.controls[0]);
+    auto& learn = processor.midiLearn;
+
+    struct Item
+    {
+        int id;
+        juce::String text;
+        bool enabled, ticked;
+        bool operator== (const Item& o) const { return id == o.id && text == o.text && enabled == o.enabled && ticked == o.ticked; }
+    };
+    const auto itemsOf = [&editor] (Params::Index row)
+    {
+        std::vector<Item> items;
+        const auto menu = editor.midiLearnMenu (row);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+                items.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isEnabled, it.getItem().isTicked });
+        return items;
+    };
+    const auto click = [] (juce::Slider& slider, juce::ModifierKeys button)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> centre (43.0f, 30.0f);
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre, button,
+                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                      juce::MouseInputSource::defaultTiltY, &slider, &slider, now, centre, now, 1, false);
+        slider.mouseDown (event);
+        slider.mouseUp (event);
+    };
+
+    const std::vector<Item> unmapped {
+        { OrganEditor::learnItem, "Learn MIDI controller", true, false },
+        { OrganEditor::forgetItem, "Forget MIDI controller", false, false },
+        { OrganEditor::invertItem, "Invert", false, false },
+        { OrganEditor::forgetAllItem, "Forget all MIDI controllers", false, false },
+    };
+    EXPECT_EQ (itemsOf (Params::bar1), unmapped);
+    EXPECT_FALSE (knob.isMarkedWaiting());
+    EXPECT_TRUE (knob.getMark().isEmpty());
+
+    // A right-click opens the menu and leaves the knob where it was.
+    const float before = processor.apvts.getParameter ("bar1")->getValue();
+    click (knob.slider, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (dispatchUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    EXPECT_EQ (processor.apvts.getParameter ("bar1")->getValue(), before);
+
+    // Learning shows on the knob until the controller comes, then its mark.
+    editor.chooseMidiLearnItem (Params::bar1, OrganEditor::learnItem);
+    EXPECT_EQ (learn.learningParameter(), (int) Params::bar1);
+    EXPECT_TRUE (knob.isMarkedWaiting());
+    EXPECT_EQ (itemsOf (Params::bar1)[0].text, "Cancel learning");
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 12, 100), 0);
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (dispatchUntil ([&] { return knob.getMark() == "CC12" && ! knob.isMarkedWaiting(); }));
+
+    const std::vector<Item> mapped {
+        { OrganEditor::learnItem, "Learn MIDI controller", true, false },
+        { OrganEditor::forgetItem, "Forget MIDI controller (CC 12, channel 1)", true, false },
+        { OrganEditor::invertItem, "Invert", true, false },
+        { OrganEditor::forgetAllItem, "Forget all MIDI controllers", true, false },
+    };
+    EXPECT_EQ (itemsOf (Params::bar1), mapped);
+    editor.chooseMidiLearnItem (Params::bar1, OrganEditor::invertItem);
+    EXPECT_TRUE (learn.mappingOf (Params::bar1)->inverted);
+    EXPECT_TRUE (itemsOf (Params::bar1)[2].ticked);
+
+    // Escape, or a click on the learning knob, stops the learning; the click turns nothing.
+    auto& second = dynamic_cast<rir::ui::LabeledKnob&> (*parts.controls[1]);
+    editor.chooseMidiLearnItem (Params::bar2, OrganEditor::learnItem);
+    EXPECT_TRUE (editor.keyPressed (JuceKeyPress (JuceKeyPress::escapeKey)));
+    EXPECT_EQ (learn.learningParameter(), MidiLearn::noParameter);
+    EXPECT_FALSE (second.isMarkedWaiting());
+    EXPECT_FALSE (editor.keyPressed (JuceKeyPress (JuceKeyPress::escapeKey))); // nothing left to cancel
+
+    editor.chooseMidiLearnItem (Params::bar2, OrganEditor::learnItem);
+    const float bar2 = processor.apvts.getParameter ("bar2")->getValue();
+    click (second.slider, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (learn.learningParameter(), MidiLearn::noParameter);
+    EXPECT_TRUE (dispatchUntil ([&] { return ! second.isMarkedWaiting(); }));
+    EXPECT_EQ (processor.apvts.getParameter ("bar2")->getValue(), bar2);
+
+    // Forgetting them all clears every mark.
+    editor.chooseMidiLearnItem (Params::bar3, OrganEditor::forgetAllItem);
+    EXPECT_FALSE (learn.hasMappings());
+    EXPECT_TRUE (knob.getMark().isEmpty());
+    EXPECT_EQ (itemsOf (Params::bar1), unmapped);
 }

@@ -192,10 +192,10 @@ TEST_P (PinnedState, ReopensWithTheSameValuesAndPlaysTheSameSamples)
     EXPECT_TRUE (pinned::ownState (reopened.savedAgain) == own) << "saved again differently";
 }
 
-TEST (PinnedStates, EveryFormatKeepsTheFiveStatesOf010)
+TEST (PinnedStates, EveryFormatKeepsTheStatesOf010)
 {
     for (const auto* format : hostedFormats)
-        for (const auto* name : { "full-gospel", "jazz-trio", "rock-888", "flute-stop", "edited" })
+        for (const auto* name : { "full-gospel", "jazz-trio", "rock-888", "flute-stop", "edited", "learn-bar1-cc12" })
         {
             const pinned::Files files { pinned::folderOf (format->name).getChildFile (juce::String ("0.1.0-") + name + ".state") };
             EXPECT_TRUE (files.state.existsAsFile() && files.values().existsAsFile() && files.audio().existsAsFile())
@@ -258,6 +258,80 @@ TEST_P (PinnedStateControl, ADrawbarMovedOneStepFailsBothChecks)
     EXPECT_FALSE (pinned::ownState (reopened.savedAgain) == own) << "the moved drawbar was saved as pinned";
 }
 
+// The project saved with one controller learnt: in every format the plug-in reads the mapping
+// back, controller 12 on channel 1 moves 16' (the host is told), another channel does not, and
+// the mapping comes back with the project saved again.
+TEST_P (PinnedStateControl, TheLearntControllerMovesItsDrawbarAndComesBackWithTheProject)
+{
+    const auto& format = *GetParam();
+    const pinned::Files files { pinned::folderOf (format.name).getChildFile ("0.1.0-learn-bar1-cc12.state") };
+    const auto state = pinned::readState (files);
+
+    const auto mappingsIn = [] (const juce::MemoryBlock& hostState)
+    {
+        const auto own = pinned::ownState (hostState);
+        return juce::ValueTree::readFromData (own.getData(), own.getSize()).getChildWithName ("MIDI_LEARN");
+    };
+    const auto pinnedMappings = mappingsIn (state);
+    ASSERT_EQ (pinnedMappings.getNumChildren(), 1);
+    const auto mapping = pinnedMappings.getChild (0);
+    EXPECT_EQ (mapping["param"].toString(), "bar1");
+    EXPECT_EQ ((int) mapping["channel"], 1);
+    EXPECT_EQ ((int) mapping["cc"], 12);
+    EXPECT_FALSE ((bool) mapping["inverted"]);
+
+    // A controller message in one block; the plug-in tells the host from its message thread, and
+    // an LV2 host hears of it with the blocks after.
+    const auto move = [] (juce::AudioPluginInstance& plugin, int channel, int value)
+    {
+        juce::AudioBuffer<float> block (2, pinned::blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 12, value), 0);
+        plugin.processBlock (block, midi);
+        for (int i = 0; i < 5; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+            midi.clear();
+            plugin.processBlock (block, midi);
+        }
+    };
+
+    rir::host::PluginHost host;
+    auto plugin = load (host, format);
+    ASSERT_NE (plugin, nullptr);
+    pinned::prepare (*plugin);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    auto* bar1 = hostedParameters (*plugin, format)[0];
+    ASSERT_NE (bar1, nullptr);
+
+    move (*plugin, 2, 0);
+    EXPECT_NEAR (bar1->getValue(), 0.9f, 1e-4f) << "another channel moved it";
+    move (*plugin, 1, 0);
+    EXPECT_NEAR (bar1->getValue(), 0.0f, 1e-4f) << "the host did not follow the controller";
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    EXPECT_TRUE (mappingsIn (saved).isEquivalentTo (pinnedMappings));
+    EXPECT_NEAR (pinned::valuesIn (pinned::ownState (saved))["bar1"], 0.0f, 1e-6f);
+    plugin->releaseResources();
+
+    auto reopened = load (host, format);
+    ASSERT_NE (reopened, nullptr);
+    pinned::prepare (*reopened);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    move (*reopened, 1, 127);
+    EXPECT_NEAR (hostedParameters (*reopened, format)[0]->getValue(), 1.0f, 1e-4f) << "the mapping did not come back";
+    reopened->releaseResources();
+
+    // Control: without the mapping, the same controller moves nothing.
+    auto unmapped = load (host, format);
+    ASSERT_NE (unmapped, nullptr);
+    pinned::prepare (*unmapped);
+    move (*unmapped, 1, 0);
+    EXPECT_NEAR (hostedParameters (*unmapped, format)[0]->getValue(), 0.9f, 1e-4f);
+    unmapped->releaseResources();
+}
+
 namespace
 {
     void writeValues (const pinned::Files& files, const std::map<juce::String, float>& values)
@@ -281,7 +355,22 @@ namespace
     constexpr float editedValues[14] = { 0.347f, 0.452f, 0.163f, 0.258f, 0.541f, 0.672f, 0.815f, 0.936f, 0.774f,
                                          0.487f, 0.633f, 0.561f, 0.712f, -4.3f };
 
-    // What a host stores for a factory program chosen through it, or for the edited state.
+    // Our own state with one controller mapped: 16' on controller 12 of channel 1, not inverted.
+    juce::MemoryBlock withOneMapping (const juce::MemoryBlock& own)
+    {
+        auto tree = juce::ValueTree::readFromData (own.getData(), own.getSize());
+        juce::ValueTree mappings ("MIDI_LEARN");
+        mappings.appendChild (juce::ValueTree ("MAP", { { "param", "bar1" }, { "channel", 1 }, { "cc", 12 }, { "inverted", false } }), nullptr);
+        tree.appendChild (mappings, nullptr);
+        juce::MemoryBlock result;
+        juce::MemoryOutputStream stream (result, false);
+        tree.writeToStream (stream);
+        return result;
+    }
+
+    // What a host stores for a factory program chosen through it, for the edited state, or
+    // ("learn") for the defaults with one controller mapped, which the plug-in holds after
+    // reading it and saves again itself.
     juce::MemoryBlock savedState (const Format& format, const juce::String& programName)
     {
         rir::host::PluginHost host;
@@ -290,7 +379,15 @@ namespace
         if (plugin == nullptr)
             return state;
 
-        if (programName.isEmpty())
+        if (programName == "learn")
+        {
+            pinned::prepare (*plugin);
+            juce::MemoryBlock defaults;
+            plugin->getStateInformation (defaults);
+            const auto mapped = withOwnState (defaults, withOneMapping (pinned::ownState (defaults)));
+            plugin->setStateInformation (mapped.getData(), (int) mapped.getSize());
+        }
+        else if (programName.isEmpty())
         {
             const auto parameters = hostedParameters (*plugin, format);
             for (size_t i = 0; i < parameters.size(); ++i)
@@ -340,14 +437,16 @@ TEST (PinnedStateWriter, DISABLED_WritesThisBuildsStatesBesideTheEarlierOnes)
 
     const std::pair<const char*, const char*> states[] = {
         { "full-gospel", "Full Gospel" }, { "jazz-trio", "Jazz Trio" }, { "rock-888", "Rock 888" },
-        { "flute-stop", "Flute Stop" }, { "edited", "" } };
+        { "flute-stop", "Flute Stop" }, { "edited", "" }, { "learn-bar1-cc12", "learn" } };
 
     for (const auto* format : hostedFormats)
         for (const auto& [name, programName] : states)
         {
             const pinned::Files files { pinned::folderOf (format->name).getChildFile (version + "-" + name + ".state") };
             SCOPED_TRACE (files.state.getFullPathName());
-            ASSERT_FALSE (files.state.exists() || files.values().exists() || files.audio().exists()) << "never overwritten";
+            if (files.state.exists() && files.values().exists() && files.audio().exists())
+                continue; // written by an earlier run: never overwritten
+            ASSERT_FALSE (files.state.exists() || files.values().exists() || files.audio().exists()) << "a partial set";
             ASSERT_TRUE (files.state.getParentDirectory().createDirectory());
 
             const auto state = savedState (*format, programName);

@@ -1,5 +1,6 @@
 // Counts heap allocations made on the audio thread while processBlock runs.
 #include "AllocationCounter.h"
+#include "SessionDriving.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,9 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
     midi.ensureSize (65536); // a host hands over a buffer with room for its events
     processor.processBlock (buffer, midi);
 
+    // Hardware controllers mapped onto every drawbar and the volume, and played in every block.
+    session::mapControllers (processor.midiLearn);
+
     juce::Random random (7);
     long allocations = 0;
     int firstAllocatingBlock = -1;
@@ -110,6 +114,9 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
             processor.keyboardState.noteOff (1, 36 + block % 48, 0.0f);
         if (block % 11 == 0)
             processor.keyboardState.allNotesOff (1);
+        if (block % 60 == 30)
+            processor.midiLearn.startLearning (Params::drive); // learns from the next block's controllers
+        processor.midiLearn.forwardMoves();
 
         // Host MIDI: more note-ons than note-offs, so that all eight voices stay busy and
         // every few notes steal one; the sustain pedal goes down for 8 blocks of every 16.
@@ -129,6 +136,9 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
         if (block % 97 == 96)
             midi.addEvent (juce::MidiMessage::allNotesOff (1), numSamples - 1);
         midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), random.nextInt (numSamples));
+        for (int bar = 0; bar < 3; ++bar)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 12 + random.nextInt (9), random.nextInt (128)), random.nextInt (numSamples));
+        midi.addEvent (juce::MidiMessage::controllerEvent (2, 11, random.nextInt (128)), random.nextInt (numSamples));
 
         // Every 25th block a flood: thousands of notes, pedals and controllers.
         if (block % 25 == 24)

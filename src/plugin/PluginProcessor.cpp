@@ -50,6 +50,9 @@ void OrganProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     // The on-screen keyboard's notes join the host's; host notes are queued to light its keys.
     keyboardLink.exchange (midiMessages, numSamples);
 
+    // Mapped controllers move their parameters in this block.
+    midiLearn.process (midiMessages);
+
     hostWorkarounds.blockProcessed();
 
     engine.process (buffer, midiMessages, getTotalNumOutputChannels());
@@ -108,10 +111,14 @@ void OrganProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void OrganProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
 
     if (state.isValid())
     {
+        // Only a state with mappings carries them: without, the bytes are what 0.1.0 saved.
+        if (auto mappings = midiLearn.toTree(); mappings.isValid())
+            state.appendChild (mappings, nullptr);
+
         juce::MemoryOutputStream stream (destData, false);
         state.writeToStream (stream);
     }
@@ -126,6 +133,13 @@ void OrganProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (! restored.isValid())
         return;
+
+    // The mappings are read on their own, piece by piece, and never reach the parameters' tree.
+    const auto mappings = restored.getChildWithName (MidiLearn::treeType);
+    for (auto child = restored.getChildWithName (MidiLearn::treeType); child.isValid();
+         child = restored.getChildWithName (MidiLearn::treeType))
+        restored.removeChild (child, nullptr);
+    midiLearn.fromTree (mappings);
 
     apvts.replaceState (hostWorkarounds.completedForRestore (restored));
     hostWorkarounds.stateRestored();

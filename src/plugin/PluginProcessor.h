@@ -2,6 +2,7 @@
 
 #include "HostWorkarounds.h"
 #include "KeyboardLink.h"
+#include "MidiLearn.h"
 #include "OrganEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,6 +62,9 @@ public:
     // its keys to the audio thread and the host's notes back, without a shared lock.
     juce::MidiKeyboardState keyboardState;
     KeyboardLink keyboardLink { keyboardState };
+
+    // Hardware controllers learnt onto the parameters; saved with the state.
+    MidiLearn midiLearn { apvts };
 
 private:
     OrganEngine engine;

@@ -88,6 +88,7 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
 
     cells = controlTable();
     buildControls();
+    showMidiLearnMarks();
 
     addAndMakeVisible (presetBox);
     fillPresetBox();
@@ -136,7 +137,31 @@ void OrganEditor::buildControls()
         if (cell.isChoice)
             control = std::make_unique<LabeledCombo> (processorRef.apvts, cell.paramId, cell.caption);
         else
-            control = std::make_unique<rir::ui::LabeledKnob> (processorRef.apvts, cell.paramId, cell.caption);
+        {
+            auto knob = std::make_unique<rir::ui::LabeledKnob> (processorRef.apvts, cell.paramId, cell.caption);
+            const auto row = (Params::Index) Params::indexOf (cell.paramId.toStdString());
+            if (row != Params::count)
+            {
+                knob->slider.onContextClick = [this, row]
+                {
+                    midiLearnMenu (row).showMenuAsync (juce::PopupMenu::Options(),
+                                                       [safe = juce::Component::SafePointer<OrganEditor> (this), row] (int item)
+                                                       {
+                                                           if (safe != nullptr && item != 0)
+                                                               safe->chooseMidiLearnItem (row, item);
+                                                       });
+                };
+                // A click on the knob that is learning stops it learning.
+                knob->slider.takesClick = [this, row]
+                {
+                    if (processorRef.midiLearn.learningParameter() != (int) row)
+                        return false;
+                    processorRef.midiLearn.cancelLearning();
+                    return true;
+                };
+            }
+            control = std::move (knob);
+        }
 
         addAndMakeVisible (*control);
         controls.push_back (std::move (control));
@@ -235,9 +260,83 @@ void OrganEditor::resized()
     }
 }
 
+juce::PopupMenu OrganEditor::midiLearnMenu (Params::Index parameter) const
+{
+    const auto& learn = processorRef.midiLearn;
+    const auto mapping = learn.mappingOf (parameter);
+    const bool learning = learn.learningParameter() == (int) parameter;
+
+    juce::PopupMenu menu;
+    menu.addItem (learnItem, learning ? "Cancel learning" : "Learn MIDI controller");
+    menu.addItem (forgetItem, mapping ? "Forget MIDI controller (" + MidiLearn::describe (*mapping) + ")" : "Forget MIDI controller",
+                  mapping.has_value());
+    menu.addItem (invertItem, "Invert", mapping.has_value(), mapping.has_value() && mapping->inverted);
+    menu.addSeparator();
+    menu.addItem (forgetAllItem, "Forget all MIDI controllers", learn.hasMappings());
+    return menu;
+}
+
+void OrganEditor::chooseMidiLearnItem (Params::Index parameter, int item)
+{
+    auto& learn = processorRef.midiLearn;
+    switch (item)
+    {
+        case learnItem:
+            if (learn.learningParameter() == (int) parameter)
+            {
+                learn.cancelLearning();
+                break;
+            }
+            learn.startLearning (parameter);
+            // Escape cancels: the window takes the keys while a knob learns.
+            setWantsKeyboardFocus (true);
+            if (isShowing())
+                grabKeyboardFocus();
+            break;
+        case forgetItem:    learn.forget (parameter); break;
+        case invertItem:    if (const auto mapping = learn.mappingOf (parameter)) learn.setInverted (parameter, ! mapping->inverted); break;
+        case forgetAllItem: learn.forgetAll(); break;
+        default: break;
+    }
+    showMidiLearnMarks();
+}
+
+bool OrganEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && processorRef.midiLearn.learningParameter() != MidiLearn::noParameter)
+    {
+        processorRef.midiLearn.cancelLearning();
+        showMidiLearnMarks();
+        return true;
+    }
+    return false;
+}
+
+// Each knob shows the controller it answers and whether it is learning; nothing when neither.
+void OrganEditor::showMidiLearnMarks()
+{
+    const auto& learn = processorRef.midiLearn;
+    shownMidiLearnRevision = learn.getRevision();
+
+    for (size_t i = 0; i < controls.size() && i < Params::count; ++i)
+        if (auto* knob = dynamic_cast<rir::ui::LabeledKnob*> (controls[i].get()))
+        {
+            const auto row = (Params::Index) i;
+            const auto mapping = learn.mappingOf (row);
+            knob->setMark (mapping ? "CC" + juce::String (mapping->controller) : juce::String(),
+                           learn.learningParameter() == (int) row);
+        }
+
+    if (learn.learningParameter() == MidiLearn::noParameter)
+        setWantsKeyboardFocus (false);
+}
+
 void OrganEditor::timerCallback()
 {
     processorRef.keyboardLink.showHostNotes();
+
+    if (processorRef.midiLearn.getRevision() != shownMidiLearnRevision)
+        showMidiLearnMarks();
 
     if (frameCache == nullptr)
     {

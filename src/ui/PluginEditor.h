@@ -54,11 +54,20 @@ public:
     void setCachedPainting (bool shouldCache);
     bool isCachedPainting() const noexcept { return frameCache != nullptr; }
 
+    // A knob's context menu for MIDI learn (right-click, or the platform's context click), and
+    // what choosing one of its items does; the menu is shown asynchronously with these two.
+    enum MidiLearnItem { learnItem = 1, forgetItem, invertItem, forgetAllItem };
+    juce::PopupMenu midiLearnMenu (Params::Index parameter) const;
+    void chooseMidiLearnItem (Params::Index parameter, int item);
+
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     void timerCallback() override;
     void paintBackground (juce::Graphics& g) const;
     void buildControls();
     void fillPresetBox();
+    void showMidiLearnMarks();
 
     std::vector<Cell> cells;
     std::vector<std::unique_ptr<juce::Component>> controls;
@@ -72,6 +81,7 @@ private:
     juce::Image background;                    // background and header, at backgroundScale
     int backgroundScale = 0;
     rir::ui::Theme shownTheme = rir::ui::mutableTheme(); // what the caches were drawn with
+    int shownMidiLearnRevision = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganEditor)
 };

@@ -2,8 +2,9 @@
 // the seeds and any reproducer a fuzz run found:
 //
 //   state_fuzz_replay FILE_OR_FOLDER...      each file (every file of a folder) once
-//   state_fuzz_replay --write-seeds FOLDER   writes each factory program's state and the
-//                                            invalid UTF-8 name reproducer as seeds
+//   state_fuzz_replay --write-seeds FOLDER   writes each factory program's state, the invalid
+//                                            UTF-8 name reproducer and states with controller
+//                                            mappings, sound and broken, as seeds
 #include "FuzzEntryPoints.h"
 #include "plugin/PluginProcessor.h"
 
@@ -54,7 +55,31 @@ namespace
             if (! write (folder.getChildFile ("program-" + juce::String (program) + ".state"), state))
                 return 1;
         }
-        return 0;
+
+        // Two controllers learnt, as the editor saves them.
+        processor.midiLearn.setMapping (Params::bar1, MidiLearn::Mapping { 1, 12, false });
+        processor.midiLearn.setMapping (Params::volume, MidiLearn::Mapping { 16, 11, true });
+        juce::MemoryBlock mapped;
+        processor.getStateInformation (mapped);
+        if (! write (folder.getChildFile ("with-mappings.state"), mapped))
+            return 1;
+
+        // Mappings a reader must refuse piece by piece: out of range, unknown, wrong types, a
+        // controller twice, a parameter where a mapping should be.
+        using Map = juce::ValueTree;
+        auto tree = processor.apvts.copyState();
+        Map broken ("MIDI_LEARN", { { "cc", 3 } });
+        broken.appendChild (Map ("MAP", { { "param", "bar1" }, { "channel", 0 }, { "cc", 12 }, { "inverted", false } }), nullptr);
+        broken.appendChild (Map ("MAP", { { "param", "nope" }, { "channel", 1 }, { "cc", 13 }, { "inverted", false } }), nullptr);
+        broken.appendChild (Map ("MAP", { { "param", "bar2" }, { "channel", "1" }, { "cc", 200 }, { "inverted", 5 } }), nullptr);
+        broken.appendChild (Map ("MAP", { { "param", "bar3" }, { "channel", 1.5 }, { "cc", 64 }, { "inverted", true } }), nullptr);
+        broken.appendChild (Map ("MAP", { { "param", "bar4" }, { "channel", 2 }, { "cc", 20 }, { "inverted", false } }), nullptr);
+        broken.appendChild (Map ("MAP", { { "param", "bar5" }, { "channel", 2 }, { "cc", 20 }, { "inverted", false } }), nullptr);
+        broken.appendChild (Map ("PARAM", { { "id", "drive" }, { "value", 1.0e300 } }), nullptr);
+        tree.appendChild (broken, nullptr);
+        juce::MemoryOutputStream stream;
+        tree.writeToStream (stream);
+        return write (folder.getChildFile ("with-broken-mappings.state"), stream.getMemoryBlock()) ? 0 : 1;
     }
 }
 

@@ -1,5 +1,6 @@
 // The state fuzz target: bytes a host might hand over as a saved project are restored, an
-// instance plays one block with a held note, saves, and a second instance restores that save.
+// instance plays one block with a held note and every controller, saves, and a second instance
+// restores that save.
 // Whatever the bytes, nothing may crash or leak, every parameter must stay finite and in its
 // range, every sample finite, and the second instance must equal the first. A broken invariant
 // aborts with a message, which libFuzzer reports with the input that caused it.
@@ -45,7 +46,11 @@ namespace
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 0);
+        // Every learnable controller once, on channels 1 to 16: whatever the state mapped moves.
+        for (int number = 0; number < 120; ++number)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + number % 16, number, (number * 37) % 128), number);
         processor.processBlock (buffer, midi);
+        processor.midiLearn.forwardMoves(); // the host is told, as the message thread does
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             for (int i = 0; i < blockSize; ++i)
@@ -88,6 +93,9 @@ namespace
 
         if (! sameShape (first.apvts.copyState(), second.apvts.copyState()))
             fail ("second instance holds another tree:", second.apvts.copyState().toXmlString());
+
+        if (! first.midiLearn.toTree().isEquivalentTo (second.midiLearn.toTree()))
+            fail ("second instance maps other controllers:", second.midiLearn.toTree().toXmlString());
     }
 
     // The two instances live for the whole run and start every input from the same defaults:

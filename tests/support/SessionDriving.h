@@ -18,7 +18,8 @@
 namespace session
 {
     // The host's MIDI for one block: new notes faster than old ones end, so the eight voices are
-    // stolen all the time, plus the sustain pedal, bends, controllers, panics and floods.
+    // stolen all the time, plus the sustain pedal, bends, controllers (some of them the ones
+    // mappedControllers() maps, some learnt on the way), panics and floods.
     inline void fillHostMidi (juce::MidiBuffer& midi, int blockIndex, int numSamples, juce::Random& random)
     {
         midi.clear();
@@ -36,6 +37,12 @@ namespace session
 
         if (blockIndex % 5 == 0)
             midi.addEvent (juce::MidiMessage::pitchWheel (channel(), random.nextInt (16384)), position());
+
+        // A drawbar box and a pedal: controllers 12 to 20 on channel 1, and 11 on channel 2.
+        if (blockIndex % 2 == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 12 + random.nextInt (9), random.nextInt (128)), position());
+        if (blockIndex % 3 == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (2, 11, random.nextInt (128)), position());
 
         if (blockIndex % 9 == 0)
         {
@@ -136,12 +143,25 @@ namespace session
             keyboard.mouseUp (event);
     }
 
-    // States the message thread restores: each factory program's, an edited one, and blocks a
-    // restore must refuse (garbage, a truncated state, the invalid UTF-8 name).
+    // The drawbars on controllers 12 to 20 of channel 1 and the volume inverted on 11 of channel 2.
+    inline void mapControllers (MidiLearn& learn)
+    {
+        for (int bar = 0; bar < (int) Params::numDrawbars; ++bar)
+            learn.setMapping ((Params::Index) (Params::bar1 + (size_t) bar), MidiLearn::Mapping { 1, 12 + bar, false });
+        learn.setMapping (Params::volume, MidiLearn::Mapping { 2, 11, true });
+    }
+
+    // States the message thread restores: each factory program's, an edited one, one with the
+    // controllers mapped, and blocks a restore must refuse (garbage, a truncated state, the
+    // invalid UTF-8 name).
     inline std::vector<juce::MemoryBlock> statesToRestore (OrganProcessor& processor)
     {
         std::vector<juce::MemoryBlock> states;
         const auto save = [&] { juce::MemoryBlock block; processor.getStateInformation (block); states.push_back (block); };
+
+        mapControllers (processor.midiLearn);
+        save();
+        processor.midiLearn.forgetAll();
 
         for (int program = 0; program < processor.getNumPrograms(); ++program)
         {
