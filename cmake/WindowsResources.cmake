@@ -5,10 +5,10 @@
 get_target_property (RUV_RC_PRODUCT RuvAzozu JUCE_PRODUCT_NAME)
 get_target_property (RUV_RC_COMPANY RuvAzozu JUCE_COMPANY_NAME)
 get_target_property (RUV_RC_VERSION RuvAzozu JUCE_VERSION)
-# FILEVERSION takes four numbers: 0.1.0 -> 0,1,0,0.
-string (REGEX MATCHALL "[0-9]+" numbers "${RUV_RC_VERSION}.0.0.0")
-list (SUBLIST numbers 0 4 numbers)
-string (JOIN "," RUV_RC_VERSION_NUMBERS ${numbers})
+# Windows versions have four numbers: 0.1.0 -> 0,1,0,0 (also read by WindowsSetup.cmake).
+string (REGEX MATCHALL "[0-9]+" RUV_RC_VERSION_PARTS "${RUV_RC_VERSION}.0.0.0")
+list (SUBLIST RUV_RC_VERSION_PARTS 0 4 RUV_RC_VERSION_PARTS)
+string (JOIN "," RUV_RC_VERSION_NUMBERS ${RUV_RC_VERSION_PARTS})
 set (ruvIcon "${PROJECT_SOURCE_DIR}/packaging/windows/ruv-azozu.ico")
 
 # Writes <build>/windows-resources/<target>.rc and returns its path in RUV_RESOURCE_FILE.

@@ -4,12 +4,11 @@
 # its names and version from the plug-in target. Included by Packaging.cmake for WIN32.
 find_program (RUV_MAKENSIS makensis REQUIRED) # Debian's nsis, from scripts/setup-cross.sh windows
 
-get_target_property (setupProduct RuvAzozu JUCE_PRODUCT_NAME)
-get_target_property (setupCompany RuvAzozu JUCE_COMPANY_NAME)
-get_target_property (setupVersion RuvAzozu JUCE_VERSION)
-string (REGEX MATCHALL "[0-9]+" setupNumbers "${setupVersion}.0.0.0")
-list (SUBLIST setupNumbers 0 4 setupNumbers)
-string (JOIN "." setupVersionQuad ${setupNumbers})
+# The names and version the version resources carry (WindowsResources.cmake).
+set (setupProduct "${RUV_RC_PRODUCT}")
+set (setupCompany "${RUV_RC_COMPANY}")
+set (setupVersion "${RUV_RC_VERSION}")
+string (JOIN "." setupVersionQuad ${RUV_RC_VERSION_PARTS})
 
 set (RUV_SETUP_PROGRAM "${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${setupVersion}-${CPACK_SYSTEM_NAME}-setup.exe")
 # What the setup program installs, as the tests compare the installed files with it.
