@@ -258,88 +258,126 @@ TEST (HostRestoreVst3, TheHostKeepsShowingTheValuesFromBeforeAProgramItChoseUnti
     expectSame (hosted.values(), saved, "as the host shows it after the restore");
 }
 
-// The editor's preset box, clicked as a user clicks it (real pointer and button events through the
-// X server, under Xvfb), calls the processor's own setCurrentProgram. The host's program follows
-// the box, and a state saved and restored afterwards comes back as the host saw it. (An LV2 host
-// has no program parameter to follow: its program change already reaches the processor's own
-// setCurrentProgram, through the preset's state, in the sessions above.)
+namespace
+{
+    // A hosted editor on the virtual display, clicked as a user clicks it: real pointer and
+    // button events through the X server (XTEST), under Xvfb.
+    class ClickedEditor
+    {
+    public:
+        ClickedEditor (Display* d, juce::AudioPluginInstance& plugin) : display (d), editor (plugin.createEditorIfNeeded())
+        {
+            if (editor == nullptr)
+                return;
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            window = (Window) (juce::pointer_sized_int) editor->getPeer()->getNativeHandle();
+
+            // The window must be up and on top before it can be clicked (other tests open
+            // windows at the same place on a shared display).
+            pump (300);
+            XRaiseWindow (display, window);
+            XSync (display, False);
+            pump (200);
+        }
+
+        bool isOpen() const { return editor != nullptr; }
+
+        static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+        // Button 1 is the left button, 3 the right.
+        void click (int x, int y, unsigned int button = 1)
+        {
+            XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+            XTestFakeButtonEvent (display, button, True, CurrentTime);
+            XTestFakeButtonEvent (display, button, False, CurrentTime);
+            XFlush (display);
+        }
+
+        // Clicks at a point of the editor and waits for the menu it opens: a new override-redirect
+        // window on top of the stack. Its position and size, or nothing when none opened.
+        std::optional<XWindowAttributes> openMenu (int x, int y, unsigned int button)
+        {
+            click (x, y, button);
+            std::optional<XWindowAttributes> menu;
+            for (int wait = 0; wait < 100 && ! menu; ++wait)
+            {
+                pump (50);
+                menu = topMenu();
+            }
+            pump (400); // the menu takes a click only some time after it opened
+            return menu;
+        }
+
+    private:
+        std::optional<XWindowAttributes> topMenu() const
+        {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            std::optional<XWindowAttributes> found;
+            if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+            {
+                for (unsigned int i = count; i-- > 0;)
+                {
+                    XWindowAttributes attributes {};
+                    if (children[i] != window && XGetWindowAttributes (display, children[i], &attributes) != 0
+                        && attributes.map_state == IsViewable && attributes.override_redirect)
+                    {
+                        found = attributes;
+                        break;
+                    }
+                }
+                XFree (children);
+            }
+            return found;
+        }
+
+        Display* display;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        Window window = 0;
+    };
+
+    // The display with XTEST, or why the test cannot run.
+    juce::String clickableDisplay (const test::XDisplay& x)
+    {
+        if (! x.isOpen())
+            return "no X display: run under xvfb-run";
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (! XTestQueryExtension (x.get(), &eventBase, &errorBase, &major, &minor))
+            return "the X server has no XTEST extension";
+        return {};
+    }
+}
+
+// The editor's preset box, clicked as a user clicks it, calls the processor's own
+// setCurrentProgram. The host's program follows the box, and a state saved and restored
+// afterwards comes back as the host saw it. (An LV2 host has no program parameter to follow: its
+// program change already reaches the processor's own setCurrentProgram, through the preset's
+// state, in the sessions above.)
 TEST (HostRestoreEditor, ProgramChosenInTheEditorIsTheHostsProgramAndARestoreKeepsIt)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
-    Display* display = x.get();
-
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
-        GTEST_SKIP() << "the X server has no XTEST extension";
+    if (const auto why = clickableDisplay (x); why.isNotEmpty())
+        GTEST_SKIP() << why;
 
     Hosted hosted (vst3);
     ASSERT_TRUE (hosted.isValid());
     play (hosted, "BM B");
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    ClickedEditor editor (x.get(), *hosted.plugin);
+    ASSERT_TRUE (editor.isOpen());
 
-    const auto window = (Window) (juce::pointer_sized_int) editor->getPeer()->getNativeHandle();
-    const auto click = [display] (int screenX, int screenY)
-    {
-        XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XFlush (display);
-    };
-    const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
-
-    // The window must be up and on top before it can be clicked (other tests open windows at
-    // the same place on a shared display).
-    pump (300);
-    XRaiseWindow (display, window);
-    XSync (display, False);
-    pump (200);
-
-    // The preset box is at (546, 32, 152, 28) in the 720 x 400 window; a click opens its menu,
-    // a new override-redirect window on top of the stack, with the four programs one under another.
-    const auto topWindowOtherThan = [display] (Window editorWindow) -> std::optional<XWindowAttributes>
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::optional<XWindowAttributes> found;
-        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
-        {
-            for (unsigned int i = count; i-- > 0;)
-            {
-                XWindowAttributes attributes {};
-                if (children[i] != editorWindow && XGetWindowAttributes (display, children[i], &attributes) != 0
-                    && attributes.map_state == IsViewable && attributes.override_redirect)
-                {
-                    found = attributes;
-                    break;
-                }
-            }
-            XFree (children);
-        }
-        return found;
-    };
-
-    click (546 + 76, 32 + 14);
-    std::optional<XWindowAttributes> menu;
-    for (int wait = 0; wait < 100 && ! menu; ++wait)
-    {
-        pump (50);
-        menu = topWindowOtherThan (window);
-    }
+    // The preset box is at (546, 32, 152, 28) in the 720 x 400 window; its menu lists the four
+    // programs one under another.
+    const auto menu = editor.openMenu (546 + 76, 32 + 14, 1);
     ASSERT_TRUE (menu.has_value()) << "the preset menu did not open";
 
-    // "Flute Stop", the fourth entry; the menu takes a click only some time after it opened.
-    pump (400);
-    click (menu->x + menu->width / 2, menu->y + menu->height * 7 / 8);
+    // "Flute Stop", the fourth entry.
+    editor.click (menu->x + menu->width / 2, menu->y + menu->height * 7 / 8);
     for (int wait = 0; wait < 100 && hosted.programName() != "Flute Stop"; ++wait)
-        pump (50);
+        ClickedEditor::pump (50);
 
     EXPECT_EQ (hosted.programName(), juce::String ("Flute Stop"));
     EXPECT_NEAR (hosted.parameters[0]->getValue(), 0.0f, 1.0e-3f) << "the program's 16' did not reach the host";
@@ -347,8 +385,57 @@ TEST (HostRestoreEditor, ProgramChosenInTheEditorIsTheHostsProgramAndARestoreKee
     const auto outcome = play (hosted, "B S XB RB");
     expectSame (outcome.atEnd, outcome.atSave, "after the restore");
     EXPECT_EQ (outcome.programAtEnd, juce::String ("Flute Stop"));
+}
 
-    editor.reset();
+// MIDI learn as a user does it in the hosted VST3 editor: a right-click on the 16' knob, "Learn
+// MIDI controller", then a controller from the host: the drawbar follows it, and so does the host.
+// (The LV2 format plays a learnt mapping in PinnedStateTest, through its saved state.)
+TEST (HostRestoreEditor, AKnobLearnsAControllerFromItsMenu)
+{
+    const test::XDisplay x;
+    if (const auto why = clickableDisplay (x); why.isNotEmpty())
+        GTEST_SKIP() << why;
+
+    for (const auto* format : { &vst3 })
+    {
+        SCOPED_TRACE (format->name);
+        Hosted hosted (*format);
+        ASSERT_TRUE (hosted.isValid());
+        ClickedEditor editor (x.get(), *hosted.plugin);
+        ASSERT_TRUE (editor.isOpen());
+
+        // The 16' knob fills (18, 96, 86, 74) under its caption; its menu's first item is "Learn".
+        const auto menu = editor.openMenu (18 + 43, 96 + 29, 3);
+        ASSERT_TRUE (menu.has_value()) << "the knob's menu did not open";
+        editor.click (menu->x + menu->width / 2, menu->y + menu->height / 9);
+        ClickedEditor::pump (200);
+
+        const auto sendController = [&hosted] (int value)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 12, value), 0);
+            hosted.plugin->processBlock (buffer, midi);
+            for (int block = 0; block < 4; ++block) // the host hears of it from the plug-in's message thread
+            {
+                ClickedEditor::pump (40);
+                hosted.processBlock();
+            }
+        };
+
+        sendController (0);
+        EXPECT_NEAR (hosted.parameters[0]->getValue(), 0.0f, 1.0e-3f) << "the controller was not learnt";
+        sendController (127);
+        EXPECT_NEAR (hosted.parameters[0]->getValue(), 1.0f, 1.0e-3f);
+
+        // Control: another controller moves nothing.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 13, 0), 0);
+        hosted.plugin->processBlock (buffer, midi);
+        hosted.processBlock();
+        EXPECT_NEAR (hosted.parameters[0]->getValue(), 1.0f, 1.0e-3f);
+    }
 }
 
 // What the LV2 protocol allows: JUCE's LV2 host learns a parameter's value only from the plug-in's
