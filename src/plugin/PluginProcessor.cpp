@@ -11,6 +11,7 @@ OrganProcessor::OrganProcessor()
       apvts (*this, nullptr, "PARAMETERS", Params::createLayout()),
       engine (liveValues())
 {
+    standaloneCompanion = StandaloneCompanion::makeFor (*this);
 }
 
 // The live values the engine reads, resolved once here, never by name while processing.

@@ -4,6 +4,7 @@
 #include "KeyboardLink.h"
 #include "MidiLearn.h"
 #include "OrganEngine.h"
+#include "StandaloneCompanion.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,6 +78,9 @@ private:
     HostWorkarounds hostWorkarounds { apvts };
 
     Params::LiveValues liveValues() const;
+
+    // Last, so that it goes first: what the standalone program adds (its MIDI inputs).
+    std::unique_ptr<StandaloneCompanion> standaloneCompanion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganProcessor)
 };
