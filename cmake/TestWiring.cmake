@@ -86,13 +86,14 @@ function (ruv_wire_program target)
     endif()
 endfunction()
 
-# ruv_discover_tests (<target> LABEL <label> [FILTER <gtest filter>] [SERIAL])
+# ruv_discover_tests (<target> LABEL <label> [FILTER <gtest filter>] [SERIAL] [LOCK <resource>])
 #
 # Registers a program's tests with ctest under the label given; with FILTER, only the tests the
 # filter selects (a program may be registered more than once, with disjoint filters and labels).
 # SERIAL: the tests run alone, for tests that click into windows on the shared virtual display.
+# LOCK: no two tests holding the same resource run at once (a window found by its title).
 function (ruv_discover_tests target)
-    cmake_parse_arguments (PARSE_ARGV 1 arg "SERIAL" "FILTER;LABEL" "")
+    cmake_parse_arguments (PARSE_ARGV 1 arg "SERIAL" "FILTER;LABEL;LOCK" "")
 
     set (properties)
     get_target_property (environment ${target} RUV_TEST_ENVIRONMENT)
@@ -102,6 +103,9 @@ function (ruv_discover_tests target)
     list (APPEND properties LABELS ${arg_LABEL})
     if (arg_SERIAL)
         list (APPEND properties RUN_SERIAL TRUE)
+    endif()
+    if (arg_LOCK)
+        list (APPEND properties RESOURCE_LOCK ${arg_LOCK})
     endif()
     set (filter)
     if (arg_FILTER)

@@ -1,5 +1,6 @@
 // Starts the standalone program as a user does, on the test's X display and with no sound card,
-// finds its window, closes it as a window manager does and checks that the program ends cleanly.
+// finds its window, closes it as a window manager does and checks that the program ends cleanly;
+// with a damaged record of its MIDI inputs in its settings, that it replaces the record and runs on.
 #include <gtest/gtest.h>
 
 #include "XDisplay.h"
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -137,6 +140,62 @@ namespace
 
         Atom protocols, deleteWindow;
     };
+
+    std::string readFile (const std::string& path)
+    {
+        std::ifstream in (path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The value of a key in the settings file (JUCE's XML properties), or none; found by text,
+    // as the values compared here hold no XML escapes.
+    std::optional<std::string> settingsValue (const std::string& file, const std::string& key)
+    {
+        const auto start = file.find ("<VALUE name=\"" + key + "\" val=\"");
+        if (start == std::string::npos)
+            return std::nullopt;
+        const auto begin = file.find ("val=\"", start) + 5;
+        return file.substr (begin, file.find ('"', begin) - begin);
+    }
+
+    // The MIDI inputs' record as the program writes it: its tag, then entries (none on a
+    // machine without MIDI, as CI's).
+    bool isMidiInputsRecord (const std::optional<std::string>& value)
+    {
+        const std::string tag = "ruv-midi-inputs/1";
+        return value.has_value() && value->compare (0, tag.size(), tag) == 0
+               && (value->size() == tag.size() || (*value)[tag.size()] == ' ');
+    }
+
+    std::string freshHome()
+    {
+        char homeTemplate[] = "/tmp/ruv-standalone-XXXXXX";
+        return mkdtemp (homeTemplate) != nullptr ? homeTemplate : "";
+    }
+
+    // The program's window, once it has appeared (0 if it did not within 20 s).
+    Window waitForWindow (Display* display, Program& program)
+    {
+        Window window = 0;
+        for (const auto end = Clock::now() + std::chrono::seconds (20); window == 0 && program.running() && Clock::now() < end;)
+        {
+            program.poll();
+            window = findWindow (display, DefaultRootWindow (display), "RUV AZOZU");
+        }
+        return window;
+    }
+
+    // Closed as a user closes it: the program must end by itself, cleanly.
+    void closeAndExpectCleanExit (Display* display, const CloseProtocol& closeProtocol, Window window, Program& program)
+    {
+        closeProtocol.askToClose (display, window);
+        const auto status = program.waitForExit (std::chrono::seconds (5));
+        ASSERT_TRUE (status.has_value()) << "still running 5 s after its window was closed";
+        EXPECT_TRUE (WIFEXITED (*status)) << "ended by signal " << WTERMSIG (*status);
+        EXPECT_EQ (WEXITSTATUS (*status), 0);
+    }
 }
 
 TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
@@ -146,21 +205,15 @@ TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
         GTEST_SKIP() << "no X display: run under xvfb-run";
     Display* display = x.get();
 
-    char homeTemplate[] = "/tmp/ruv-standalone-XXXXXX";
-    ASSERT_NE (mkdtemp (homeTemplate), nullptr);
-    const std::string home = homeTemplate;
+    const auto home = freshHome();
+    ASSERT_FALSE (home.empty());
 
     const CloseProtocol closeProtocol (display);
     Program program (RUV_STANDALONE_BINARY, home);
     ASSERT_TRUE (program.started());
 
     // Its window appears, at least the editor's size, while the program keeps running.
-    Window window = 0;
-    for (const auto end = Clock::now() + std::chrono::seconds (20); window == 0 && program.running() && Clock::now() < end;)
-    {
-        program.poll();
-        window = findWindow (display, DefaultRootWindow (display), "RUV AZOZU");
-    }
+    const Window window = waitForWindow (display, program);
     ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
 
     XWindowAttributes attributes {};
@@ -172,15 +225,66 @@ TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
     program.waitForExit (std::chrono::milliseconds (500));
     ASSERT_TRUE (program.running());
 
-    closeProtocol.askToClose (display, window);
-    const auto status = program.waitForExit (std::chrono::seconds (5));
-    ASSERT_TRUE (status.has_value()) << "still running 5 s after its window was closed";
-    EXPECT_TRUE (WIFEXITED (*status)) << "ended by signal " << WTERMSIG (*status);
-    EXPECT_EQ (WEXITSTATUS (*status), 0);
+    closeAndExpectCleanExit (display, closeProtocol, window, program);
 
-    // On the way out it saved its settings (audio device, plug-in state) in the fresh home.
+    // On the way out it saved its settings (audio device, plug-in state) in the fresh home, and
+    // the record of the MIDI inputs it has seen, which only its MIDI companion writes.
     const std::string settings = home + "/.config/RUV AZOZU.settings";
     EXPECT_EQ (access (settings.c_str(), R_OK), 0) << settings;
+    const auto file = readFile (settings);
+    EXPECT_TRUE (isMidiInputsRecord (settingsValue (file, "ruvMidiInputs"))) << file;
+
+    std::system (("rm -rf '" + home + "'").c_str());
+}
+
+TEST (Standalone, ReplacesGarbageInItsMidiInputsRecordAndKeepsRunning)
+{
+    const test::XDisplay x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+    Display* display = x.get();
+
+    const auto home = freshHome();
+    ASSERT_FALSE (home.empty());
+    const std::string settings = home + "/.config/RUV AZOZU.settings";
+    ASSERT_EQ (std::system (("mkdir -p '" + home + "/.config'").c_str()), 0);
+
+    // A damaged record (markup, a newline, a broken escape) beside another program's key.
+    const std::string garbage = "&lt;a&gt;&lt;a&gt;ruv-midi-inputs/1 1:%zz&#10;0:&#1;";
+    {
+        std::ofstream out (settings, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+            << "  <VALUE name=\"ruvMidiInputs\" val=\"" << garbage << "\"/>\n"
+            << "  <VALUE name=\"otherKey\" val=\"kept\"/>\n"
+            << "</PROPERTIES>\n";
+    }
+    // Control: the garbage is not taken for a record by the check below.
+    ASSERT_FALSE (isMidiInputsRecord (settingsValue (readFile (settings), "ruvMidiInputs")));
+
+    const CloseProtocol closeProtocol (display);
+    Program program (RUV_STANDALONE_BINARY, home);
+    ASSERT_TRUE (program.started());
+    const Window window = waitForWindow (display, program);
+    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
+
+    // While it runs, a clean record replaces the garbage on disk (the settings file is saved a
+    // few seconds after a change), and the program goes on running.
+    std::string file;
+    for (const auto end = Clock::now() + std::chrono::seconds (20);
+         program.running() && Clock::now() < end && ! isMidiInputsRecord (settingsValue (file, "ruvMidiInputs"));)
+    {
+        program.waitForExit (std::chrono::milliseconds (200));
+        file = readFile (settings);
+    }
+    EXPECT_TRUE (isMidiInputsRecord (settingsValue (file, "ruvMidiInputs"))) << file;
+    ASSERT_TRUE (program.running()) << "the program ended";
+
+    closeAndExpectCleanExit (display, closeProtocol, window, program);
+
+    file = readFile (settings);
+    EXPECT_TRUE (isMidiInputsRecord (settingsValue (file, "ruvMidiInputs"))) << file;
+    EXPECT_EQ (settingsValue (file, "otherKey"), std::optional<std::string> ("kept")) << file;
+    EXPECT_NE (file.find ("</PROPERTIES>"), std::string::npos) << file;
 
     std::system (("rm -rf '" + home + "'").c_str());
 }
