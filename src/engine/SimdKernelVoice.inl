@@ -275,11 +275,15 @@ namespace
             renderLanes<lanes, true> (voices, count, c, left, right, numSamples);
     }
 
-    void renderVoices (VoiceState* const* voices, int numVoices, const VoiceConstants& c,
+    void renderVoices (VoiceState* const* voices, int numVoices, const VoiceConstants& constants,
                        float* left, float* right, int numSamples)
     {
         if (numVoices <= 0 || numSamples <= 0)
             return;
+
+        // A copy of our own: the compiler then knows no store to the output or the voices
+        // changes it, and keeps it in registers through the sample loop.
+        const VoiceConstants c = constants;
 
         // Groups of as many voices as one register holds lanes of doubles, in order; the last
         // group's lane count is the next power of two, so the cost follows the number of
