@@ -33,9 +33,14 @@ set (CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set (CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set (CMAKE_MODULE_LINKER_FLAGS_INIT -static)
 
-# JUCE's CMake package (and its juceaide, which only writes files) is the build machine's own:
-# found under the build machine's library folder, where the target's search does not look.
-list (APPEND CMAKE_PREFIX_PATH "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake")
+# JUCE's CMake package (and its juceaide, which only writes files) is the build machine's own,
+# under the build machine's library folder, where the target's search does not look. Only JUCE's
+# folder is named: the build machine's other packages there (GoogleTest) are not the target's.
+file (GLOB buildMachineJuce "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake/JUCE-*")
+if (buildMachineJuce AND NOT JUCE_DIR)
+    list (GET buildMachineJuce 0 buildMachineJuce)
+    set (JUCE_DIR "${buildMachineJuce}" CACHE PATH "The build machine's JUCE package")
+endif()
 
 # MinGW has no GoogleTest package: the tests build it from Debian's sources (googletest).
 set (RUV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built with the tests")
