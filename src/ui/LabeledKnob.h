@@ -1,10 +1,12 @@
 #pragma once
 
+#include "FocusRing.h"
 #include "Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,14 @@ public:
     class Knob : public juce::Slider
     {
     public:
+        Knob()
+        {
+            // Tab reaches the knob; a click turns it as before and takes no focus.
+            setWantsKeyboardFocus (true);
+            setMouseClickGrabsKeyboardFocus (false);
+            hideTextBox(); // built by the base class, before childrenChanged reaches this one
+        }
+
         std::function<void()> onContextClick;
         std::function<bool()> takesClick; // true: the click is the owner's, the knob stays put
 
@@ -38,8 +48,81 @@ public:
         void mouseUp (const juce::MouseEvent& e) override   { if (! clickTaken) juce::Slider::mouseUp (e); }
         void mouseDoubleClick (const juce::MouseEvent& e) override { if (! clickTaken) juce::Slider::mouseDoubleClick (e); }
 
+        // One arrow key's move: the interval in whole multiples, at least 1 % of the range, so
+        // that every press changes the text shown (whole percent on a 0..1 knob whose interval is
+        // 0.001: a step of 0.01). Page Up and Down move a tenth of the range.
+        double keyStep() const
+        {
+            const double onePercent = getRange().getLength() * 0.01;
+            const double interval = getInterval();
+            if (interval <= 0.0)
+                return onePercent;
+            return interval * juce::jmax (1.0, std::ceil (onePercent / interval - 1.0e-6));
+        }
+
+        double pageStep() const { return getRange().getLength() * 0.1; }
+
+        // As a mouse drag does: the parameter attachment tells the host a gesture begins and ends
+        // around the change, so automation records it.
+        void setValueAsGesture (double newValue)
+        {
+            const ScopedDragNotification gesture (*this);
+            setValue (newValue, juce::sendNotificationSync);
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (key.getModifiers().isAnyModifierKeyDown())
+                return false; // the host's and the window's shortcuts
+
+            const int code = key.getKeyCode();
+            const double value = getValue();
+            double target = value;
+            if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)        target = value + keyStep();
+            else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)  target = value - keyStep();
+            else if (code == juce::KeyPress::pageUpKey)                                   target = value + pageStep();
+            else if (code == juce::KeyPress::pageDownKey)                                 target = value - pageStep();
+            else if (code == juce::KeyPress::homeKey)                                     target = getMinimum();
+            else if (code == juce::KeyPress::endKey)                                      target = getMaximum();
+            else
+                return false;
+
+            setValueAsGesture (target);
+            ring.keyUsed (painter());
+            return true;
+        }
+
+        bool isFocusRingShown() const noexcept { return ring.isShown(); }
+
+        void focusGained (FocusChangeType cause) override { ring.gained (painter(), cause); }
+        void focusLost (FocusChangeType) override        { ring.lost (painter()); }
+
+        void childrenChanged() override
+        {
+            juce::Slider::childrenChanged();
+            hideTextBox();
+        }
+
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     private:
         bool clickTaken = false;
+        FocusRing ring;
+
+        // The ring goes round the whole captioned cell, which its owner paints.
+        juce::Component& painter() { return getParentComponent() != nullptr ? *getParentComponent() : *this; }
+
+        // The value text box (rebuilt on every look-and-feel change) says what the slider's own
+        // value says: a screen reader would read it twice. A click on it must not hand the knob
+        // the focus either.
+        void hideTextBox()
+        {
+            for (auto* child : getChildren())
+            {
+                child->setAccessible (false);
+                child->setMouseClickGrabsKeyboardFocus (false);
+            }
+        }
     };
 
     LabeledKnob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, const juce::String& caption)
@@ -51,6 +134,9 @@ public:
         label.setText (caption, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
         applyCaptionTheme();
+        // The slider carries the knob's name: the caption is not announced on its own.
+        label.setAccessible (false);
+        label.setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (label);
 
         // Range, value text and the double-click reset all come from the parameter. An ID the
@@ -86,8 +172,17 @@ public:
     const juce::String& getMark() const noexcept { return mark; }
     bool isMarkedWaiting() const noexcept { return isWaiting; }
 
+    // The cell is only a frame for the slider: no element of its own for a screen reader.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
+
     void paintOverChildren (juce::Graphics& g) override
     {
+        if (slider.isFocusRingShown())
+            FocusRing::paint (g, getLocalBounds().toFloat(), 4.0f);
+
         if (mark.isEmpty() && ! isWaiting)
             return;
 
@@ -126,5 +221,48 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledKnob)
 };
+
+// The knob for a screen reader: a slider named by its title, valued as its text box shows it,
+// set as the keys set it (a gesture, the same step).
+class KnobAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit KnobAccessibility (LabeledKnob::Knob& knobToWrap)
+        : juce::AccessibilityHandler (knobToWrap, juce::AccessibilityRole::slider, {},
+                                      Interfaces { std::make_unique<Value> (knobToWrap) }),
+          knob (knobToWrap)
+    {
+    }
+
+    juce::String getHelp() const override { return knob.getTooltip(); }
+
+private:
+    class Value : public juce::AccessibilityValueInterface
+    {
+    public:
+        explicit Value (LabeledKnob::Knob& k) : knob (k) {}
+
+        bool isReadOnly() const override                      { return false; }
+        double getCurrentValue() const override               { return knob.getValue(); }
+        juce::String getCurrentValueAsString() const override { return knob.getTextFromValue (knob.getValue()); }
+        void setValue (double newValue) override              { knob.setValueAsGesture (newValue); }
+        void setValueAsString (const juce::String& text) override { knob.setValueAsGesture (knob.getValueFromText (text)); }
+
+        AccessibleValueRange getRange() const override
+        {
+            return { { knob.getMinimum(), knob.getMaximum() }, knob.keyStep() };
+        }
+
+    private:
+        LabeledKnob::Knob& knob;
+    };
+
+    LabeledKnob::Knob& knob;
+};
+
+inline std::unique_ptr<juce::AccessibilityHandler> LabeledKnob::Knob::createAccessibilityHandler()
+{
+    return std::make_unique<KnobAccessibility> (*this);
+}
 
 } // namespace rir::ui

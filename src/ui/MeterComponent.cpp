@@ -35,6 +35,69 @@ float MeterComponent::targetLevel() const noexcept
     return n < 0.0f ? 0.0f : (n > 1.0f ? 1.0f : n);
 }
 
+double MeterComponent::getLevel() const noexcept
+{
+    if (levels == nullptr || ! juce::isPositiveAndBelow (index, numLevels))
+        return 0.0;
+
+    const float v = levels[index].load (std::memory_order_relaxed);
+    if (index == 2)
+        return juce::jlimit (0.0, 18.0, (double) v);
+    return v > 0.001f ? juce::jmin (20.0 * std::log10 ((double) v), 0.0) : -60.0;
+}
+
+juce::String MeterComponent::getLevelText() const
+{
+    if (! showsDecibels())
+        return juce::String (getLevel(), 1);
+
+    // At the bottom of the scale the bar is empty: no number would be true.
+    const double db = getLevel();
+    return db <= -60.0 ? juce::String ("below -60 dB") : juce::String (db, 1) + " dB";
+}
+
+namespace
+{
+    // Announced when asked for, never pushed: a level that changes 30 times a second would
+    // drown everything else a screen reader says.
+    class MeterAccessibility : public juce::AccessibilityHandler
+    {
+    public:
+        explicit MeterAccessibility (MeterComponent& m)
+            : juce::AccessibilityHandler (m, juce::AccessibilityRole::progressBar, {},
+                                          Interfaces { std::make_unique<Value> (m) })
+        {
+        }
+
+    private:
+        class Value : public juce::AccessibilityValueInterface
+        {
+        public:
+            explicit Value (MeterComponent& m) : meter (m) {}
+
+            bool isReadOnly() const override                      { return true; }
+            double getCurrentValue() const override               { return meter.getLevel(); }
+            juce::String getCurrentValueAsString() const override { return meter.getLevelText(); }
+            void setValue (double) override                       {}
+            void setValueAsString (const juce::String&) override  {}
+
+            AccessibleValueRange getRange() const override
+            {
+                return meter.showsDecibels() ? AccessibleValueRange ({ -60.0, 0.0 }, 0.1)
+                                             : AccessibleValueRange ({ 0.0, 18.0 }, 0.1);
+            }
+
+        private:
+            MeterComponent& meter;
+        };
+    };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MeterComponent::createAccessibilityHandler()
+{
+    return std::make_unique<MeterAccessibility> (*this);
+}
+
 void MeterComponent::timerCallback()
 {
     const float target = targetLevel();

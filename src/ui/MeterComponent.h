@@ -26,6 +26,15 @@ public:
     // The bar height currently shown, as a fraction of the well.
     float getDisplayLevel() const noexcept { return displayLevel; }
 
+    // The level read now, in the meter's own unit: decibels (-60..0) for indices 0 and 1, the
+    // plain value (0..18) for index 2; and as a screen reader says it ("-12.0 dB").
+    double getLevel() const noexcept;
+    bool showsDecibels() const noexcept { return index != 2; }
+    juce::String getLevelText() const;
+
+    // A read-only level for a screen reader, titled by the owner (setTitle).
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
     const std::atomic<float>* levels;
     int index;

@@ -99,6 +99,18 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
     keyboard.setLowestVisibleKey (36);
     addAndMakeVisible (keyboard);
 
+    // Read, and walked with Tab, in this order whatever the layout: the header's preset box and
+    // meter, the knobs in the table's order (row by row), the keyboard.
+    setTitle (processorRef.getName());
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+    meter.setTitle ("Output level");
+    int order = 1;
+    presetBox.setExplicitFocusOrder (order++);
+    meter.setExplicitFocusOrder (order++);
+    for (auto& control : controls)
+        control->setExplicitFocusOrder (order++);
+    keyboard.setExplicitFocusOrder (order);
+
     // Children copy some look-and-feel colours (a slider's text box, for one) when they are
     // built, which happened before they had this editor as their parent: refresh them all.
     sendLookAndFeelChange();
@@ -142,6 +154,7 @@ void OrganEditor::buildControls()
             const auto row = (Params::Index) Params::indexOf (cell.paramId.toStdString());
             if (row != Params::count)
             {
+                knob->slider.setTitle (accessibleName (row));
                 knob->slider.onContextClick = [this, row]
                 {
                     midiLearnMenu (row).showMenuAsync (juce::PopupMenu::Options(),
@@ -310,6 +323,17 @@ bool OrganEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+juce::String OrganEditor::accessibleName (Params::Index parameter)
+{
+    const juce::String name (Params::table[parameter].name);
+    return parameter < Params::numDrawbars ? name + " drawbar" : name;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OrganEditor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 // Each knob shows the controller it answers and whether it is learning; nothing when neither.

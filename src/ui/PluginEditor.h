@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "EditorControls.h"
 #include "FrameCache.h"
 #include "MeterComponent.h"
 #include "RirLookAndFeel.h"
@@ -62,6 +63,13 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
 
+    // What a screen reader calls a parameter's knob: the host's name, drawbars as such
+    // ("16' drawbar", "Percussion").
+    static juce::String accessibleName (Params::Index parameter);
+
+    // A group named after the instrument, holding the controls in reading order.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
     void timerCallback() override;
     void paintBackground (juce::Graphics& g) const;
@@ -73,9 +81,9 @@ private:
     std::vector<std::unique_ptr<juce::Component>> controls;
     OrganProcessor& processorRef;
     rir::ui::RirLookAndFeel lnf;
-    juce::ComboBox presetBox { {} };
+    rir::ui::PresetBox presetBox;
     rir::ui::MeterComponent meter;
-    juce::MidiKeyboardComponent keyboard;
+    rir::ui::OnScreenKeyboard keyboard;
 
     rir::ui::FrameCache* frameCache = nullptr; // owned by the component once installed
     juce::Image background;                    // background and header, at backgroundScale

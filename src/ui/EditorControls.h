@@ -1,0 +1,144 @@
+#pragma once
+
+#include "FocusRing.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace rir::ui
+{
+
+// The header's preset box: named "Preset" for a screen reader, with the current program as its
+// value (the framework's combo box names itself by its text, so the two would be the same).
+// Enter, and Space as on any button, open the list; the arrows choose in it.
+class PresetBox : public juce::ComboBox
+{
+public:
+    PresetBox() : juce::ComboBox (juce::String())
+    {
+        setTitle ("Preset");
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        bool used = false;
+        if (key == juce::KeyPress::spaceKey)
+        {
+            showPopup();
+            used = true;
+        }
+        else
+        {
+            used = juce::ComboBox::keyPressed (key);
+        }
+
+        if (used)
+            ring.keyUsed (*this);
+        return used;
+    }
+
+    void focusGained (FocusChangeType cause) override { juce::ComboBox::focusGained (cause); ring.gained (*this, cause); }
+    void focusLost (FocusChangeType cause) override   { juce::ComboBox::focusLost (cause); ring.lost (*this); }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (ring.isShown())
+            FocusRing::paint (g, getLocalBounds().toFloat(), 3.0f);
+    }
+
+    bool isFocusRingShown() const noexcept { return ring.isShown(); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<Accessibility> (*this);
+    }
+
+private:
+    FocusRing ring;
+
+    class Accessibility : public juce::AccessibilityHandler
+    {
+    public:
+        explicit Accessibility (PresetBox& b)
+            : juce::AccessibilityHandler (b, juce::AccessibilityRole::comboBox,
+                                          juce::AccessibilityActions()
+                                              .addAction (juce::AccessibilityActionType::press,    [&b] { b.showPopup(); })
+                                              .addAction (juce::AccessibilityActionType::showMenu, [&b] { b.showPopup(); }),
+                                          Interfaces { std::make_unique<Value> (b) }),
+              box (b)
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto state = juce::AccessibilityHandler::getCurrentState().withExpandable();
+            return box.isPopupActive() ? state.withExpanded() : state.withCollapsed();
+        }
+
+        juce::String getHelp() const override { return box.getTooltip(); }
+
+    private:
+        // Read-only: a program is chosen from the list, which names every one.
+        class Value : public juce::AccessibilityTextValueInterface
+        {
+        public:
+            explicit Value (PresetBox& b) : box (b) {}
+            bool isReadOnly() const override                      { return true; }
+            juce::String getCurrentValueAsString() const override { return box.getText(); }
+            void setValueAsString (const juce::String&) override  {}
+
+        private:
+            PresetBox& box;
+        };
+
+        PresetBox& box;
+    };
+};
+
+// The on-screen keyboard: one element named as a keyboard (the computer keys play it while it
+// has the focus), with an outline while it has it. Its octave scroll buttons take no focus and
+// are no elements of their own: Tab goes from the keyboard back to the preset box, and the
+// buttons stay for the mouse.
+class OnScreenKeyboard : public juce::MidiKeyboardComponent
+{
+public:
+    OnScreenKeyboard (juce::MidiKeyboardState& keyboardState, Orientation keyOrientation)
+        : juce::MidiKeyboardComponent (keyboardState, keyOrientation)
+    {
+        setTitle ("On-screen keyboard");
+        setHelpText ("The computer keys play notes while the keyboard has the focus.");
+        for (auto* child : getChildren())
+        {
+            child->setWantsKeyboardFocus (false);
+            child->setAccessible (false);
+        }
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        const bool used = juce::MidiKeyboardComponent::keyPressed (key);
+        if (used)
+            ring.keyUsed (*this);
+        return used;
+    }
+
+    void focusGained (FocusChangeType cause) override { ring.gained (*this, cause); }
+    void focusLost (FocusChangeType cause) override   { juce::MidiKeyboardComponent::focusLost (cause); ring.lost (*this); }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (ring.isShown())
+            FocusRing::paint (g, getLocalBounds().toFloat(), 0.0f);
+    }
+
+    bool isFocusRingShown() const noexcept { return ring.isShown(); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+    }
+
+private:
+    FocusRing ring;
+};
+
+} // namespace rir::ui
