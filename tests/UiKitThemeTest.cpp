@@ -59,6 +59,12 @@ TEST (UiKitTheme, TextsAndMarksReadOnEverySurfaceTheyAreDrawnOn)
         { "meter fill in its well",         theme.teal,      theme.track,      3.0 },
         { "meter overload in its well",     theme.red,       theme.track,      3.0 },
         { "text on a button that is on",    theme.background, theme.accent,    7.0 },
+        // The keyboard focus outline: accent on the window and on the brightest of its glow
+        // (10 % teal), and its inner line of the window's colour against a white key.
+        { "focus outline on the window",    theme.accent,    theme.background, 3.0 },
+        { "focus outline on the glow",      theme.accent,    theme.background.overlaidWith (theme.teal.withAlpha (0.1f)), 3.0 },
+        { "focus outline on a panel",       theme.accent,    theme.panel,      3.0 },
+        { "focus inner line on a white key", theme.background, juce::Colours::white, 3.0 },
     };
 
     for (const auto& c : cases)

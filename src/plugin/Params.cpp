@@ -13,6 +13,12 @@ juce::String toText (Unit unit, float value)
     return {};
 }
 
+float fromText (Unit unit, const juce::String& text)
+{
+    const float number = text.trim().getFloatValue(); // reads up to the unit
+    return unit == Unit::percent ? number / 100.0f : number;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
@@ -24,8 +30,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
             juce::ParameterID { spec.id, 1 }, spec.name,
             juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, spec.skew),
             spec.defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                [unit] (float value, int) { return toText (unit, value); })));
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction ([unit] (float value, int) { return toText (unit, value); })
+                .withValueFromStringFunction ([unit] (const juce::String& text) { return fromText (unit, text); })));
     }
 
     return { parameters.begin(), parameters.end() };

@@ -29,7 +29,7 @@ public:
             // Tab reaches the knob; a click turns it as before and takes no focus.
             setWantsKeyboardFocus (true);
             setMouseClickGrabsKeyboardFocus (false);
-            hideTextBox(); // built by the base class, before childrenChanged reaches this one
+            hideTextBox(); // built by the base class, before its rebuilds reach this one
         }
 
         std::function<void()> onContextClick;
@@ -97,9 +97,15 @@ public:
         void focusGained (FocusChangeType cause) override { ring.gained (painter(), cause); }
         void focusLost (FocusChangeType) override        { ring.lost (painter()); }
 
-        void childrenChanged() override
+        void lookAndFeelChanged() override
         {
-            juce::Slider::childrenChanged();
+            juce::Slider::lookAndFeelChanged(); // builds a new text box
+            hideTextBox();
+        }
+
+        void enablementChanged() override
+        {
+            juce::Slider::enablementChanged(); // makes the box editable again, and so a Tab stop
             hideTextBox();
         }
 
@@ -112,14 +118,16 @@ public:
         // The ring goes round the whole captioned cell, which its owner paints.
         juce::Component& painter() { return getParentComponent() != nullptr ? *getParentComponent() : *this; }
 
-        // The value text box (rebuilt on every look-and-feel change) says what the slider's own
-        // value says: a screen reader would read it twice. A click on it must not hand the knob
-        // the focus either.
+        // The value text box (rebuilt on every look-and-feel and text box style change) says what the slider's own
+        // value says: a screen reader would read it twice, and as an editable label it would be
+        // a second Tab stop that opens its editor. A click on it must not hand the knob the
+        // focus either; a click still edits it, as before.
         void hideTextBox()
         {
             for (auto* child : getChildren())
             {
                 child->setAccessible (false);
+                child->setWantsKeyboardFocus (false);
                 child->setMouseClickGrabsKeyboardFocus (false);
             }
         }
