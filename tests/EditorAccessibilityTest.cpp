@@ -427,3 +427,27 @@ TEST (EditorAccessibility, AMouseClickFocusShowsNoOutlineUntilAKeyIsUsed)
     EXPECT_TRUE (shown.keyboard->keyPressed (key ('a')));
     EXPECT_TRUE (shown.keyboard->isFocusRingShown());
 }
+
+TEST (EditorAccessibility, TabOnTheWindowItselfEntersTheEditorAtEitherEnd)
+{
+    const test::XDisplay x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+    ShownEditor shown;
+    auto* peer = shown.parent.getPeer();
+    ASSERT_NE (peer, nullptr);
+    shown.parent.setWantsKeyboardFocus (true); // as a standalone window takes the focus when it opens
+
+    struct Case { juce::ModifierKeys mods; juce::Component* entered; };
+    for (const auto& c : { Case { {}, shown.presetBox }, Case { juce::ModifierKeys::shiftModifier, shown.keyboard } })
+    {
+        ASSERT_TRUE (shown.focus (shown.parent));
+        EXPECT_TRUE (peer->handleKeyPress (JuceKeyPress (JuceKeyPress::tabKey, c.mods, 0)));
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), c.entered);
+    }
+
+    // From a control, Tab is the framework's: on to the next one, not back to the first.
+    ASSERT_TRUE (shown.focus (shown.knobs[5]->slider));
+    EXPECT_TRUE (peer->handleKeyPress (JuceKeyPress (JuceKeyPress::tabKey, {}, 0)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &shown.knobs[6]->slider);
+}

@@ -123,6 +123,8 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
 
 OrganEditor::~OrganEditor()
 {
+    if (tabWindow != nullptr)
+        tabWindow->removeKeyListener (&tabIntoEditor);
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -314,8 +316,43 @@ void OrganEditor::chooseMidiLearnItem (Params::Index parameter, int item)
     showMidiLearnMarks();
 }
 
+void OrganEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+    if (window == this)
+        window = nullptr; // on the desktop itself: keyPressed sees the keys
+    if (window == tabWindow.getComponent())
+        return;
+
+    if (tabWindow != nullptr)
+        tabWindow->removeKeyListener (&tabIntoEditor);
+    tabWindow = window;
+    if (tabWindow != nullptr)
+        tabWindow->addKeyListener (&tabIntoEditor);
+}
+
+bool OrganEditor::enterWithTab (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && focused != this && focused != getTopLevelComponent())
+        return false; // a control has it: the framework moves on from there
+
+    const auto stops = createKeyboardFocusTraverser()->getAllComponents (this);
+    if (stops.empty())
+        return false;
+    (mods.isShiftDown() ? stops.back() : stops.front())->grabKeyboardFocus();
+    return true;
+}
+
 bool OrganEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (enterWithTab (key))
+        return true;
+
     if (key == juce::KeyPress::escapeKey && processorRef.midiLearn.learningParameter() != MidiLearn::noParameter)
     {
         processorRef.midiLearn.cancelLearning();

@@ -62,6 +62,7 @@ public:
     void chooseMidiLearnItem (Params::Index parameter, int item);
 
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     // What a screen reader calls a parameter's knob: the host's name, drawbars as such
     // ("16' drawbar", "Percussion").
@@ -71,6 +72,18 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    // Tab on the window itself, with no control focused (as a standalone window opens), enters
+    // the editor at its first control and Shift+Tab at its last: the framework moves the focus
+    // on with Tab only from a focused control. Listens on the window, which gets those keys.
+    struct TabIntoEditor : juce::KeyListener
+    {
+        explicit TabIntoEditor (OrganEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.enterWithTab (key); }
+        OrganEditor& editor;
+    };
+
+    bool enterWithTab (const juce::KeyPress& key);
+
     void timerCallback() override;
     void paintBackground (juce::Graphics& g) const;
     void buildControls();
@@ -90,6 +103,9 @@ private:
     int backgroundScale = 0;
     rir::ui::Theme shownTheme = rir::ui::mutableTheme(); // what the caches were drawn with
     int shownMidiLearnRevision = -1;
+
+    TabIntoEditor tabIntoEditor { *this };
+    juce::Component::SafePointer<juce::Component> tabWindow; // where tabIntoEditor listens
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganEditor)
 };
