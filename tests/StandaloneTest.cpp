@@ -1,12 +1,17 @@
 // Starts the standalone program as a user does, on the test's X display and with no sound card,
 // finds its window, closes it as a window manager does and checks that the program ends cleanly;
-// with a damaged record of its MIDI inputs in its settings, that it replaces the record and runs on.
+// with a damaged record of its MIDI inputs in its settings, that it replaces the record and runs on;
+// and works its editor from the keyboard alone, typed through XTEST.
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include "XDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -196,6 +201,54 @@ namespace
         EXPECT_TRUE (WIFEXITED (*status)) << "ended by signal " << WTERMSIG (*status);
         EXPECT_EQ (WEXITSTATUS (*status), 0);
     }
+
+    // A parameter's value in the organ's state as the program saved it in its settings file: the
+    // state's bytes (base64 in the "filterState" value) are a value tree, read here as the
+    // framework writes one (type, properties, children), looking for PARAM id="..." value="...".
+    std::optional<double> findParameter (juce::InputStream& in, const juce::String& id)
+    {
+        const auto type = in.readString();
+        juce::NamedValueSet properties;
+        for (int i = in.readCompressedInt(); --i >= 0 && ! in.isExhausted();)
+        {
+            const auto name = in.readString();
+            properties.set (name, juce::var::readFromStream (in));
+        }
+        if (type == "PARAM" && properties["id"].toString() == id)
+            return (double) properties["value"];
+
+        for (int i = in.readCompressedInt(); --i >= 0 && ! in.isExhausted();)
+            if (const auto found = findParameter (in, id))
+                return found;
+        return std::nullopt;
+    }
+
+    std::optional<double> savedParameter (const std::string& settingsFile, const juce::String& id)
+    {
+        const auto xml = juce::XmlDocument::parse (juce::File (settingsFile));
+        if (xml == nullptr)
+            return std::nullopt;
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == "filterState")
+            {
+                juce::MemoryBlock state;
+                if (! state.fromBase64Encoding (value->getStringAttribute ("val")))
+                    return std::nullopt;
+                juce::MemoryInputStream in (state, false);
+                return findParameter (in, id);
+            }
+        return std::nullopt;
+    }
+
+    // A key typed as the user types it: down and up, to the window with the input focus.
+    void typeKey (Display* display, KeySym key)
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+        std::this_thread::sleep_for (std::chrono::milliseconds (200)); // the program's turn
+    }
 }
 
 TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
@@ -285,6 +338,51 @@ TEST (Standalone, ReplacesGarbageInItsMidiInputsRecordAndKeepsRunning)
     EXPECT_TRUE (isMidiInputsRecord (settingsValue (file, "ruvMidiInputs"))) << file;
     EXPECT_EQ (settingsValue (file, "otherKey"), std::optional<std::string> ("kept")) << file;
     EXPECT_NE (file.find ("</PROPERTIES>"), std::string::npos) << file;
+
+    std::system (("rm -rf '" + home + "'").c_str());
+}
+
+TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
+{
+    const test::XDisplay x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+    Display* display = x.get();
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    const auto home = freshHome();
+    ASSERT_FALSE (home.empty());
+    const std::string settings = home + "/.config/RUV AZOZU.settings";
+
+    const CloseProtocol closeProtocol (display);
+    Program program (RUV_STANDALONE_BINARY, home);
+    ASSERT_TRUE (program.started());
+    const Window window = waitForWindow (display, program);
+    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
+
+    // With no window manager, give the window the input focus as one would on a click.
+    program.waitForExit (std::chrono::milliseconds (500));
+    XRaiseWindow (display, window);
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XFlush (display);
+    program.waitForExit (std::chrono::milliseconds (300));
+
+    // Tab: the preset box; Tab: the first knob, the 16' drawbar (90 % when it starts); End: 100 %.
+    typeKey (display, XK_Tab);
+    typeKey (display, XK_Tab);
+    typeKey (display, XK_End);
+    ASSERT_TRUE (program.running());
+
+    closeAndExpectCleanExit (display, closeProtocol, window, program);
+
+    // Only that knob moved: its neighbour and the volume kept their starting values.
+    const auto bar1 = savedParameter (settings, "bar1");
+    ASSERT_TRUE (bar1.has_value()) << "no organ state in " << settings;
+    EXPECT_DOUBLE_EQ (*bar1, 1.0);
+    EXPECT_NEAR (savedParameter (settings, "bar2").value_or (-1.0), 0.0, 1.0e-6);
+    EXPECT_NEAR (savedParameter (settings, "volume").value_or (0.0), -10.0, 1.0e-4);
 
     std::system (("rm -rf '" + home + "'").c_str());
 }
