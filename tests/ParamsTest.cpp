@@ -96,3 +96,22 @@ TEST (ParameterLayout, ValueTextsUseThePercentAndDecibelFormatters)
         EXPECT_EQ (parameter->getText (parameter->convertTo0to1 (c.value), 2), c.text);
     }
 }
+
+TEST (ParameterLayout, TypedTextsAreReadInTheParametersUnit)
+{
+    // A text box, a host or a screen reader hands over what the user typed, with or without the
+    // unit. Percent texts are hundredths: "25" is a quarter, not 25 clamped to the top.
+    struct Case { const char* id; const char* typed; float value; };
+    const Case cases[] = {
+        { "bar1", "25 %", 0.25f }, { "bar1", "25", 0.25f }, { "bar1", " 7 % ", 0.07f }, { "bar1", "100 %", 1.0f },
+        { "bar1", "250 %", 1.0f }, { "volume", "-12.5 dB", -12.5f }, { "volume", "-3", -3.0f }, { "volume", "-90", -60.0f },
+    };
+
+    OrganProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.typed + "\"");
+        auto* parameter = processor.apvts.getParameter (c.id);
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.typed)), c.value, 1.0e-4f);
+    }
+}
