@@ -118,10 +118,10 @@ public:
         // The ring goes round the whole captioned cell, which its owner paints.
         juce::Component& painter() { return getParentComponent() != nullptr ? *getParentComponent() : *this; }
 
-        // The value text box (rebuilt on every look-and-feel and text box style change) says what the slider's own
-        // value says: a screen reader would read it twice, and as an editable label it would be
-        // a second Tab stop that opens its editor. A click on it must not hand the knob the
-        // focus either; a click still edits it, as before.
+        // The value text box (rebuilt on every look-and-feel and text box style change) says
+        // what the slider's own value says: a screen reader would read it twice, and as an
+        // editable label it would be a second Tab stop that opens its editor. A click on it must
+        // not hand the knob the focus either; a click still edits it, as before.
         void hideTextBox()
         {
             for (auto* child : getChildren())
