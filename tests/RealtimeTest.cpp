@@ -93,7 +93,7 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
     // Hardware controllers mapped onto every drawbar and the volume, and played in every block.
     session::mapControllers (processor.midiLearn);
 
-    juce::Random random (7);
+    juce::Random random (7), hands (8);
     long allocations = 0;
     int firstAllocatingBlock = -1;
 
@@ -136,9 +136,11 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
         if (block % 97 == 96)
             midi.addEvent (juce::MidiMessage::allNotesOff (1), numSamples - 1);
         midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), random.nextInt (numSamples));
+        // The mapped controllers from a generator of their own: the notes and pedals stay the
+        // sequence this test has always played.
         for (int bar = 0; bar < 3; ++bar)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 12 + random.nextInt (9), random.nextInt (128)), random.nextInt (numSamples));
-        midi.addEvent (juce::MidiMessage::controllerEvent (2, 11, random.nextInt (128)), random.nextInt (numSamples));
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 12 + hands.nextInt (9), hands.nextInt (128)), hands.nextInt (numSamples));
+        midi.addEvent (juce::MidiMessage::controllerEvent (2, 11, hands.nextInt (128)), hands.nextInt (numSamples));
 
         // Every 25th block a flood: thousands of notes, pedals and controllers.
         if (block % 25 == 24)
