@@ -9,11 +9,11 @@ OrganSynth::OrganSynth (const Params::LiveValues& liveValues) : live (liveValues
     setNoteStealingEnabled (true);
 }
 
-void OrganSynth::prepare (double rate)
+void OrganSynth::prepare (double newRate)
 {
-    setCurrentPlaybackSampleRate (rate);
+    setCurrentPlaybackSampleRate (newRate);
     for (auto* voice : organVoices)
-        voice->setCurrentPlaybackSampleRate (rate);
+        voice->setCurrentPlaybackSampleRate (newRate);
 }
 
 void OrganSynth::reset()
@@ -56,7 +56,7 @@ void OrganSynth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample
     if (count == 0)
         return;
 
-    const auto constants = VoiceConstants::derive (Params::Snapshot::read (live), getSampleRate());
+    const auto constants = VoiceConstants::derive (Params::Snapshot::read (live), rate.at (getSampleRate()));
 
     const int numChannels = buffer.getNumChannels();
     auto* left = numChannels > 0 ? buffer.getWritePointer (0, startSample) : nullptr;

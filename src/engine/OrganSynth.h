@@ -22,7 +22,7 @@ public:
     explicit OrganSynth (const Params::LiveValues& live);
 
     // Passes the rate to the synthesiser and its voices (stopping them when it changes).
-    void prepare (double rate);
+    void prepare (double newRate);
 
     // Silences every voice at once and lets go of the pedals: the next block plays as a freshly
     // prepared synthesiser's would.
@@ -47,5 +47,6 @@ private:
     std::array<OrganVoice*, numVoices> soundingVoices {};
     std::array<VoiceState*, numVoices> soundingStates {};
     const SimdKernels::Kernels* kernels = &SimdKernels::best();
+    RateConstants rate; // for the rate the voices last rendered at
     bool voicesRendered = false;
 };

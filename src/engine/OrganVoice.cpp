@@ -17,9 +17,17 @@ namespace
     }
 }
 
-VoiceConstants VoiceConstants::derive (const Params::Snapshot& parameters, double sampleRate) noexcept
+RateConstants RateConstants::of (double sampleRate) noexcept
 {
     using namespace OrganDesign;
+    return { sampleRate, onePoleCoefficient (percussionSeconds, sampleRate), onePoleCoefficient (releaseSeconds, sampleRate),
+             onePoleCoefficient (attackSeconds, sampleRate) };
+}
+
+VoiceConstants VoiceConstants::derive (const Params::Snapshot& parameters, const RateConstants& rate) noexcept
+{
+    using namespace OrganDesign;
+    const double sampleRate = rate.sampleRate;
 
     VoiceConstants c {};
     for (int k = 0; k < numPartials; ++k)
@@ -33,9 +41,9 @@ VoiceConstants VoiceConstants::derive (const Params::Snapshot& parameters, doubl
     const double rotaryHz = rotarySlowestHz + (rotaryFastestHz - rotarySlowestHz) * parameters[Params::rotary];
     c.panIncrement = rotaryHz / sampleRate;
     c.vibratoDepth = vibratoDepthOctaves * parameters[Params::vibrato];
-    c.percussionCoefficient = onePoleCoefficient (percussionSeconds, sampleRate);
-    c.releaseCoefficient = onePoleCoefficient (releaseSeconds, sampleRate);
-    c.attackCoefficient = onePoleCoefficient (attackSeconds, sampleRate);
+    c.percussionCoefficient = rate.percussionCoefficient;
+    c.releaseCoefficient = rate.releaseCoefficient;
+    c.attackCoefficient = rate.attackCoefficient;
     return c;
 }
 
@@ -89,7 +97,7 @@ void OrganVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
     if (! isSounding() || ! isUsableSampleRate (getSampleRate()))
         return;
 
-    const auto constants = VoiceConstants::derive (Params::Snapshot::read (live), getSampleRate());
+    const auto constants = VoiceConstants::derive (Params::Snapshot::read (live), rate.at (getSampleRate()));
 
     const int numChannels = outputBuffer.getNumChannels();
     auto* left = numChannels > 0 ? outputBuffer.getWritePointer (0, startSample) : nullptr;

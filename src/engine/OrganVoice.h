@@ -53,6 +53,7 @@ public:
 
 private:
     const Params::LiveValues& live;
+    RateConstants rate; // for the rate the voice last rendered at, alone
     const SimdKernels::Kernels* kernels = &SimdKernels::best();
     VoiceState state;
 };

@@ -22,6 +22,24 @@ struct VoiceState
     bool keyDown = false;
 };
 
+// What depends on the sample rate alone: the envelopes' one-pole coefficients (an exponential
+// each), computed when the rate changes, not for every render call.
+struct RateConstants
+{
+    double sampleRate = 0.0;
+    float percussionCoefficient = 0.0f, releaseCoefficient = 0.0f, attackCoefficient = 0.0f;
+
+    static RateConstants of (double sampleRate) noexcept;
+
+    // These constants for the rate, computed again only when it differs from the last one.
+    const RateConstants& at (double rate) noexcept
+    {
+        if (rate != sampleRate)
+            *this = of (rate);
+        return *this;
+    }
+};
+
 // What one render call derives from the parameters and the sample rate, the same for every voice
 // it renders: the kernels read nothing else.
 struct VoiceConstants
@@ -33,5 +51,5 @@ struct VoiceConstants
     float percussionCoefficient, releaseCoefficient, attackCoefficient;
     double sampleRate;
 
-    static VoiceConstants derive (const Params::Snapshot& parameters, double sampleRate) noexcept;
+    static VoiceConstants derive (const Params::Snapshot& parameters, const RateConstants& rate) noexcept;
 };
