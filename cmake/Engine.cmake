@@ -7,6 +7,18 @@
 # The engine therefore compiles against their headers alone and passes the module on: the
 # program that links the engine (the plug-in, the engine tests) compiles it once, with
 # everything else it links.
+# ruv_use_juce_headers (<target> <module>...): compiles the target against the headers of these
+# JUCE modules alone, with the definitions every JUCE user here needs; the program that links the
+# target provides the modules' code.
+function (ruv_use_juce_headers target)
+    foreach (module IN LISTS ARGN)
+        target_include_directories (${target} PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions (${target} PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+    target_compile_definitions (${target} PUBLIC ${RUV_JUCE_DEFINITIONS})
+    target_compile_features (${target} PUBLIC cxx_std_17)
+endfunction()
+
 set (engineDir ${PROJECT_SOURCE_DIR}/src/engine)
 add_library (ruv_engine STATIC
     ${engineDir}/OrganVoice.cpp
@@ -19,16 +31,11 @@ add_library (ruv_engine STATIC
     ${engineDir}/Presets.cpp)
 
 set (engineModules juce_core juce_audio_basics)
-foreach (module IN LISTS engineModules)
-    target_include_directories (ruv_engine PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions (ruv_engine PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
-endforeach()
+ruv_use_juce_headers (ruv_engine ${engineModules})
 
 # src/engine is the engine's whole world: its include root, and every file it includes lies in it
 # (checked before the engine compiles, below).
 target_include_directories (ruv_engine PUBLIC ${engineDir})
-target_compile_definitions (ruv_engine PUBLIC ${RUV_JUCE_DEFINITIONS})
-target_compile_features (ruv_engine PUBLIC cxx_std_17)
 target_link_libraries (ruv_engine
     PUBLIC
         juce::juce_recommended_config_flags
