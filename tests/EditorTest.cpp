@@ -444,12 +444,7 @@ TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKn
     };
     const auto click = [] (juce::Slider& slider, juce::ModifierKeys button)
     {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> centre (43.0f, 30.0f);
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre, button,
-                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                      juce::MouseInputSource::defaultTiltY, &slider, &slider, now, centre, now, 1, false);
+        const auto event = uitest::mouseEvent (slider, { 43.0f, 30.0f }, button);
         slider.mouseDown (event);
         slider.mouseUp (event);
     };

@@ -5,6 +5,7 @@
 // on-screen keyboard, and the states a session restores.
 #include "AudioChecks.h"
 #include "MessageLoop.h"
+#include "UiKitTestHelpers.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -131,12 +132,7 @@ namespace session
     // A mouse press or release on the on-screen keyboard, as its window would deliver it.
     inline void sendMouse (juce::MidiKeyboardComponent& keyboard, juce::Point<float> position, bool down)
     {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), position,
-                                      down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                      juce::MouseInputSource::defaultTiltY, &keyboard, &keyboard, now, position, now, 1, false);
+        const auto event = uitest::mouseEvent (keyboard, position, down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys());
         if (down)
             keyboard.mouseDown (event);
         else

@@ -94,4 +94,15 @@ namespace uitest
                     return false;
         return true;
     }
+
+    // A mouse event at a point of a component, with these buttons down, as its window would
+    // deliver it.
+    inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys buttons)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, buttons,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false };
+    }
 }
