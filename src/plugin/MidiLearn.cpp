@@ -123,7 +123,7 @@ void MidiLearn::assign (int parameter, Word word) noexcept
 {
     if (word != 0)
         for (size_t row = 0; row < Params::count; ++row)
-            if ((int) row != parameter && keyOf (words[row].load()) == keyOf (word) && words[row].load() != 0)
+            if (const Word other = words[row].load(); (int) row != parameter && other != 0 && keyOf (other) == keyOf (word))
                 words[row] = 0;
 
     words[(size_t) parameter] = word;

@@ -136,11 +136,10 @@ void OrganProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // The mappings are read on their own, piece by piece, and never reach the parameters' tree.
-    const auto mappings = restored.getChildWithName (MidiLearn::treeType);
-    for (auto child = restored.getChildWithName (MidiLearn::treeType); child.isValid();
-         child = restored.getChildWithName (MidiLearn::treeType))
-        restored.removeChild (child, nullptr);
-    midiLearn.fromTree (mappings);
+    midiLearn.fromTree (restored.getChildWithName (MidiLearn::treeType));
+    for (int i = restored.getNumChildren(); --i >= 0;)
+        if (restored.getChild (i).hasType (MidiLearn::treeType))
+            restored.removeChild (i, nullptr);
 
     apvts.replaceState (hostWorkarounds.completedForRestore (restored));
     hostWorkarounds.stateRestored();
