@@ -225,6 +225,47 @@ TEST (MidiLearn, MappingsAreSavedWithTheStateAndRestoredIntoANewInstance)
     EXPECT_EQ (test::saveState (restored), unmapped);
 }
 
+// Every move reaches the saved project, not only the first: the value the audio thread set and
+// the message thread then told the parameter is the value saved, whatever the parameters' own
+// tree heard of it.
+TEST (MidiLearn, EveryMoveIsSavedAsPlayed)
+{
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
+    processor.midiLearn.setMapping (Params::volume, Mapping { 1, 7, true });
+
+    const auto savedValue = [&processor] (const char* id)
+    {
+        const auto bytes = test::saveState (processor);
+        return (float) (double) juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).getChildWithProperty ("id", id)["value"];
+    };
+
+    struct Move { int controller, value; Params::Index row; float expected; };
+    const Move moves[] = { { 12, 127, Params::bar1, 1.0f }, { 12, 0, Params::bar1, 0.0f }, { 12, 64, Params::bar1, 0.504f },
+                           { 7, 0, Params::volume, 6.0f }, { 7, 127, Params::volume, -60.0f }, { 12, 1, Params::bar1, 0.008f } };
+    for (const auto& move : moves)
+    {
+        play (processor, controller (1, move.controller, move.value));
+        EXPECT_NEAR (savedValue (Params::table[move.row].id), move.expected, 1.0e-6f) << "before the host heard of " << move.value;
+        processor.midiLearn.forwardMoves();
+        EXPECT_NEAR (savedValue (Params::table[move.row].id), move.expected, 1.0e-6f) << "after the host heard of " << move.value;
+        EXPECT_NEAR (test::parameterValues (processor.apvts)[Params::table[move.row].id], move.expected, 1.0e-6f);
+    }
+
+    // Reopened, the project holds the last moves.
+    OrganProcessor reopened;
+    const auto saved = test::saveState (processor);
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (test::parameterValues (reopened.apvts), test::parameterValues (processor.apvts));
+
+   #if JUCE_MAJOR_VERSION == 7
+    // Control, traced in JUCE 7.0.5: the framework's own copy of the parameters has kept 16' where
+    // it was before the moves above, so a save that took it as it is would lose them.
+    EXPECT_NE ((float) (double) processor.apvts.copyState().getChildWithProperty ("id", "bar1")["value"], 0.008f);
+   #endif
+}
+
 TEST (MidiLearn, AReaderThatKnowsNothingOfMappingsRestoresTheValues)
 {
     // The way the first version read a state: the framework's reader and replaceState, nothing

@@ -223,6 +223,30 @@ namespace
         return result;
     }
 
+    // Controller 12 moved once, as a host plays it: the message in one block, then the host's
+    // message loop running between the blocks after. The plug-in tells the host from its message
+    // thread, and an LV2 host hears of it with the blocks after.
+    void move (juce::AudioPluginInstance& plugin, int channel, int value)
+    {
+        juce::AudioBuffer<float> block (2, pinned::blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 12, value), 0);
+        plugin.processBlock (block, midi);
+        for (int i = 0; i < 5; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+            midi.clear();
+            plugin.processBlock (block, midi);
+        }
+    }
+
+    juce::MemoryBlock savedBy (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        return saved;
+    }
+
     class PinnedStateControl : public ::testing::TestWithParam<const Format*> {};
     std::string formatName (const ::testing::TestParamInfo<const Format*>& info) { return info.param->name; }
 }
@@ -280,22 +304,6 @@ TEST_P (PinnedStateControl, TheLearntControllerMovesItsDrawbarAndComesBackWithTh
     EXPECT_EQ ((int) mapping["cc"], 12);
     EXPECT_FALSE ((bool) mapping["inverted"]);
 
-    // A controller message in one block; the plug-in tells the host from its message thread, and
-    // an LV2 host hears of it with the blocks after.
-    const auto move = [] (juce::AudioPluginInstance& plugin, int channel, int value)
-    {
-        juce::AudioBuffer<float> block (2, pinned::blockSize);
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 12, value), 0);
-        plugin.processBlock (block, midi);
-        for (int i = 0; i < 5; ++i)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
-            midi.clear();
-            plugin.processBlock (block, midi);
-        }
-    };
-
     rir::host::PluginHost host;
     auto plugin = load (host, format);
     ASSERT_NE (plugin, nullptr);
@@ -330,6 +338,67 @@ TEST_P (PinnedStateControl, TheLearntControllerMovesItsDrawbarAndComesBackWithTh
     move (*unmapped, 1, 0);
     EXPECT_NEAR (hostedParameters (*unmapped, format)[0]->getValue(), 0.9f, 1e-4f);
     unmapped->releaseResources();
+}
+
+// A musician pulls the learnt drawbar again and again and saves: every move is in the project,
+// not only the first after it was opened, and the project reopens sounding and showing the last.
+TEST_P (PinnedStateControl, EveryMoveOfTheLearntControllerIsSavedAndReopens)
+{
+    const auto& format = *GetParam();
+    const auto learnt = pinned::readState ({ pinned::folderOf (format.name).getChildFile ("0.1.0-learn-bar1-cc12.state") });
+    // 16' as its grid of 0.001 holds a controller value.
+    const auto bar1For = [] (int controllerValue) { return std::round (controllerValue / 127.0f * 1000.0f) / 1000.0f; };
+
+    rir::host::PluginHost host;
+    auto plugin = load (host, format);
+    ASSERT_NE (plugin, nullptr);
+    pinned::prepare (*plugin);
+    plugin->setStateInformation (learnt.getData(), (int) learnt.getSize());
+
+    constexpr int moves[] = { 127, 0, 64, 64, 100 };
+    juce::MemoryBlock saved;
+    for (const int value : moves)
+    {
+        move (*plugin, 1, value);
+        saved = savedBy (*plugin);
+        EXPECT_NEAR (pinned::valuesIn (pinned::ownState (saved))["bar1"], bar1For (value), 1.0e-6f) << "saved after the move to " << value;
+        // The host shows the controller's own step (64 / 127), which the parameter holds on its grid.
+        EXPECT_NEAR (hostedParameters (*plugin, format)[0]->getValue(), bar1For (value), 0.5e-3f) << "shown after the move to " << value;
+    }
+    plugin->releaseResources();
+
+    // Reopened, it shows the last value and plays as the pinned project with 16' written there by
+    // hand; and not as one left where the first move put it (the control: the performance tells
+    // the two apart).
+    const auto render = [&] (const juce::MemoryBlock& state)
+    {
+        std::pair<float, juce::AudioBuffer<float>> result { -1.0f, {} };
+        if (auto instance = load (host, format))
+        {
+            pinned::prepare (*instance);
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            result.second = pinned::play (*instance);
+            result.first = hostedParameters (*instance, format)[0]->getValue();
+            instance->releaseResources();
+        }
+        return result;
+    };
+    const auto learntWithBar1At = [&] (float bar1)
+    {
+        const auto own = pinned::ownState (learnt);
+        auto tree = juce::ValueTree::readFromData (own.getData(), own.getSize());
+        tree.getChildWithProperty ("id", "bar1").setProperty ("value", bar1, nullptr);
+        juce::MemoryBlock edited;
+        juce::MemoryOutputStream stream (edited, false);
+        tree.writeToStream (stream);
+        stream.flush();
+        return withOwnState (learnt, edited);
+    };
+    const float last = bar1For (moves[std::size (moves) - 1]);
+    const auto [shown, reopened] = render (saved);
+    EXPECT_NEAR (shown, last, 1.0e-6f) << "reopened";
+    EXPECT_LE (pinned::largestDifference (reopened, render (learntWithBar1At (last)).second), sampleTolerance);
+    EXPECT_GT (pinned::largestDifference (reopened, render (learntWithBar1At (bar1For (moves[0]))).second), 100.0f * sampleTolerance);
 }
 
 namespace

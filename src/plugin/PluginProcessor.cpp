@@ -4,6 +4,7 @@
 #include "Params.h"
 #include "Presets.h"
 #include "SafeTreeReader.h"
+#include "SavedState.h"
 #include "ui/PluginEditor.h"
 
 OrganProcessor::OrganProcessor()
@@ -112,7 +113,7 @@ void OrganProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void OrganProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
+    auto state = SavedState::parametersAsPlayed (apvts);
 
     if (state.isValid())
     {

@@ -4,7 +4,7 @@
 //   state_fuzz_replay FILE_OR_FOLDER...      each file (every file of a folder) once
 //   state_fuzz_replay --write-seeds FOLDER   writes each factory program's state, the invalid
 //                                            UTF-8 name reproducer and states with controller
-//                                            mappings, sound and broken, as seeds
+//                                            mappings, sound, moved and broken, as seeds
 #include "FuzzEntryPoints.h"
 #include "plugin/PluginProcessor.h"
 
@@ -79,7 +79,25 @@ namespace
         tree.appendChild (broken, nullptr);
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
-        return write (folder.getChildFile ("with-broken-mappings.state"), stream.getMemoryBlock()) ? 0 : 1;
+        if (! write (folder.getChildFile ("with-broken-mappings.state"), stream.getMemoryBlock()))
+            return 1;
+
+        // The two controllers learnt above, after they moved twice each, in the block and as the
+        // host hears it.
+        processor.prepareToPlay (48000.0, 64);
+        for (const int value : { 0, 77 })
+        {
+            juce::AudioBuffer<float> block (2, 64);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 12, value), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (16, 11, value), 3);
+            processor.processBlock (block, midi);
+            processor.midiLearn.forwardMoves();
+        }
+        processor.releaseResources();
+        juce::MemoryBlock moved;
+        processor.getStateInformation (moved);
+        return write (folder.getChildFile ("with-moved-values.state"), moved) ? 0 : 1;
     }
 }
 
