@@ -1,7 +1,7 @@
 // The standalone program's MIDI input policy, driven as the program drives it, against a model of
 // the device manager: what it opens at start, on plugging in, after the user's switches, across
 // restarts and replugging; the settings value with odd identifiers and with garbage.
-#include "plugin/MidiInputPolicy.h"
+#include "plugin/standalone/MidiInputPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +334,7 @@ TEST (MidiInputPolicy, GarbageInTheSettingsCountsAsNothingSeen)
         // Nothing seen: A is new, so it is opened.
         const std::vector<MidiInputPolicy::Step> open { { "A", MidiInputPolicy::Action::open } };
         EXPECT_EQ (policy.look ({ { "A", false } }), open) << name;
-        EXPECT_TRUE (MidiInputPolicy::parse (policy.settingsText()).has_value()) << name;
+        EXPECT_TRUE (MidiInputSettingsText::parse (policy.settingsText()).has_value()) << name;
     }
 
     // Controls: the same checks on values this class writes, where A was switched off, pass

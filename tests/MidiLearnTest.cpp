@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 using test::Render;
 
 namespace
@@ -70,7 +74,7 @@ TEST (MidiLearn, NothingChangesUntilAControllerIsMapped)
 
     const Render expected (quiet, 2048, 512, notes);
     const Render actual (busy, 2048, 512, controllers);
-    busy.midiLearn.forwardMoves();
+    busy.hostMoves.forward();
 
     for (int i = 0; i < 2048; ++i)
         ASSERT_EQ (actual.output.getSample (0, i), expected.output.getSample (0, i)) << i;
@@ -98,12 +102,19 @@ TEST (MidiLearn, LearnsTheNextControllerAndMovesItsParameterInThatBlockAndTellsT
 
     play (processor, controller (1, 12, 0, 40));
     EXPECT_EQ (processor.midiLearn.learningParameter(), MidiLearn::noParameter);
+
+    // The learning message itself already moved the drawbar, in its own block, and the controller
+    // plays it before the message thread has mapped it.
+    EXPECT_EQ (valueOf (processor, Params::bar1), 0.0f);
+    play (processor, controller (1, 12, 127));
+    EXPECT_EQ (valueOf (processor, Params::bar1), 1.0f);
+    EXPECT_FALSE (processor.midiLearn.hasMappings());
+    play (processor, controller (1, 12, 0));
+
+    processor.midiLearn.applyLearnt();
     ASSERT_TRUE (processor.midiLearn.mappingOf (Params::bar1).has_value());
     EXPECT_EQ (*processor.midiLearn.mappingOf (Params::bar1), (Mapping { 1, 12, false }));
     EXPECT_EQ (MidiLearn::describe (*processor.midiLearn.mappingOf (Params::bar1)), "CC 12, channel 1");
-
-    // The learning message itself already moved the drawbar, in its own block.
-    EXPECT_EQ (valueOf (processor, Params::bar1), 0.0f);
 
     // Another channel is another controller: nothing moves.
     play (processor, controller (2, 12, 127));
@@ -114,7 +125,7 @@ TEST (MidiLearn, LearnsTheNextControllerAndMovesItsParameterInThatBlockAndTellsT
 
     // The host hears of it from the message thread, as a gesture with the new value.
     host.changes.clear();
-    processor.midiLearn.forwardMoves();
+    processor.hostMoves.forward();
     EXPECT_EQ (processor.apvts.getParameter ("bar1")->getValue(), 1.0f);
     ASSERT_EQ (host.changes.size(), 1u);
     EXPECT_EQ (host.changes[0], (std::pair<int, float> { (int) Params::bar1, 1.0f }));
@@ -147,7 +158,7 @@ TEST (MidiLearn, TheControllerSpansTheWholeRangeReversedWhenInverted)
         EXPECT_NEAR (valueOf (processor, c.row), c.expected, 1e-5f);
 
         // The value the host is told of lands the parameter on the same number.
-        processor.midiLearn.forwardMoves();
+        processor.hostMoves.forward();
         auto* parameter = processor.apvts.getParameter (Params::table[c.row].id);
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), c.expected, 1e-5f);
     }
@@ -167,13 +178,27 @@ TEST (MidiLearn, AControllerMovesOneParameterAndForgettingStopsIt)
     learn.setMapping (Params::bar1, Mapping { 1, 12, false });
     learn.setMapping (Params::bar2, Mapping { 1, 13, false });
 
-    // Learning a controller another knob has takes it from that knob.
+    // Learning a controller another knob has takes it from that knob, from the learning message on:
+    // before the message thread maps it, and after.
     learn.startLearning (Params::perc);
     play (processor, controller (1, 12, 127));
-    EXPECT_FALSE (learn.mappingOf (Params::bar1).has_value());
-    EXPECT_EQ (*learn.mappingOf (Params::perc), (Mapping { 1, 12, false }));
     EXPECT_EQ (valueOf (processor, Params::perc), 1.0f);
     EXPECT_NE (valueOf (processor, Params::bar1), 1.0f);
+    learn.applyLearnt();
+    EXPECT_FALSE (learn.mappingOf (Params::bar1).has_value());
+    EXPECT_EQ (*learn.mappingOf (Params::perc), (Mapping { 1, 12, false }));
+    play (processor, controller (1, 12, 127));
+    EXPECT_NE (valueOf (processor, Params::bar1), 1.0f);
+
+    // A knob that learns another controller no longer answers its old one, even before the
+    // message thread has mapped the new one.
+    learn.startLearning (Params::bar2);
+    play (processor, controller (1, 14, 0));
+    const float bar2 = valueOf (processor, Params::bar2);
+    play (processor, controller (1, 13, 127));
+    EXPECT_EQ (valueOf (processor, Params::bar2), bar2);
+    learn.applyLearnt();
+    EXPECT_EQ (*learn.mappingOf (Params::bar2), (Mapping { 1, 14, false }));
 
     // Cancelled learning learns nothing.
     learn.startLearning (Params::rotary);
@@ -198,6 +223,97 @@ TEST (MidiLearn, AControllerMovesOneParameterAndForgettingStopsIt)
     EXPECT_FALSE (learn.hasMappings());
 }
 
+namespace
+{
+    // Runs two sides at once, round after round: the audio side on a thread of its own, the
+    // message side here, each round started from the same point with the message side a varying
+    // few spins late, so that the two overlap at every offset. Returns the first round after
+    // which check() failed, or -1.
+    template <typename Before, typename AudioSide, typename MessageSide, typename Check>
+    int firstFailingRound (int rounds, Before before, AudioSide audioSide, MessageSide messageSide, Check check)
+    {
+        std::atomic<int> started { -1 }, finished { -1 }, stop { 0 };
+        std::thread audio ([&]
+        {
+            for (int round = 0; round < rounds; ++round)
+            {
+                while (started.load (std::memory_order_acquire) < round)
+                    if (stop.load (std::memory_order_relaxed) != 0)
+                        return;
+                audioSide();
+                finished.store (round, std::memory_order_release);
+            }
+        });
+
+        int failed = -1;
+        for (int round = 0; round < rounds && failed < 0; ++round)
+        {
+            before();
+            started.store (round, std::memory_order_release);
+            for (volatile int spin = round % 97; spin > 0; --spin) {}
+            messageSide();
+            while (finished.load (std::memory_order_acquire) < round) {}
+            if (! check())
+                failed = round;
+        }
+        stop = 1;
+        audio.join();
+        return failed;
+    }
+
+    constexpr int raceRounds = 20000;
+}
+
+// A controller learnt on the audio thread at the very moment the message thread maps it to
+// another knob: whichever comes last, the controller answers one parameter, never two.
+TEST (MidiLearn, ALearnRacingAMappingLeavesTheControllerOnOneParameter)
+{
+    OrganProcessor processor;
+    auto& learn = processor.midiLearn;
+    const auto learning = controller (1, 12, 64);
+    const auto parametersOnController12 = [&learn]
+    {
+        int count = 0;
+        for (const auto& mapping : learn.mappings())
+            count += mapping.has_value() && mapping->channel == 1 && mapping->controller == 12 ? 1 : 0;
+        return count;
+    };
+
+    const int failed = firstFailingRound (
+        raceRounds,
+        [&] { learn.forgetAll(); learn.startLearning (Params::bar1); },
+        [&] { learn.process (learning); },
+        [&] { learn.setMapping (Params::bar2, Mapping { 1, 12, false }); },
+        [&] { learn.applyLearnt(); return parametersOnController12() == 1; });
+    EXPECT_EQ (failed, -1) << "controller 12 on " << parametersOnController12() << " parameters";
+}
+
+// The control: a table that both threads write, each taking the controller from the others
+// before it maps it, is caught by the same race leaving the controller on two parameters.
+TEST (MidiLearn, ALearnRacingAMappingControlCatchesATableWithTwoWriters)
+{
+    struct TwoWriterTable
+    {
+        std::array<std::atomic<int>, Params::count> controllers {};
+
+        void assign (Params::Index row, int controller)
+        {
+            for (size_t other = 0; other < Params::count; ++other)
+                if (other != row && controllers[other].load() == controller)
+                    controllers[other] = 0;
+            controllers[row] = controller;
+        }
+    } table;
+
+    const int failed = firstFailingRound (
+        raceRounds * 10,
+        [&] { for (auto& c : table.controllers) c = 0; },
+        [&] { table.assign (Params::bar1, 12); },
+        [&] { table.assign (Params::bar2, 12); },
+        [&] { return std::count_if (table.controllers.begin(), table.controllers.end(), [] (const auto& c) { return c.load() == 12; }) == 1; });
+    EXPECT_GE (failed, 0) << "the race never left the controller on two parameters";
+}
+
 TEST (MidiLearn, MappingsAreSavedWithTheStateAndRestoredIntoANewInstance)
 {
     OrganProcessor source;
@@ -217,7 +333,7 @@ TEST (MidiLearn, MappingsAreSavedWithTheStateAndRestoredIntoANewInstance)
     EXPECT_EQ (test::saveState (restored), saved);
 
     // The mappings never enter the parameters' own tree.
-    EXPECT_FALSE (restored.apvts.copyState().getChildWithName (MidiLearn::treeType).isValid());
+    EXPECT_FALSE (restored.apvts.copyState().getChildWithName (MidiLearnPart::treeType).isValid());
 
     // Undoing to a state without mappings (as a host's undo does) forgets them.
     restored.setStateInformation (unmapped.getData(), (int) unmapped.getSize());
@@ -248,7 +364,7 @@ TEST (MidiLearn, EveryMoveIsSavedAsPlayed)
     {
         play (processor, controller (1, move.controller, move.value));
         EXPECT_NEAR (savedValue (Params::table[move.row].id), move.expected, 1.0e-6f) << "before the host heard of " << move.value;
-        processor.midiLearn.forwardMoves();
+        processor.hostMoves.forward();
         EXPECT_NEAR (savedValue (Params::table[move.row].id), move.expected, 1.0e-6f) << "after the host heard of " << move.value;
         EXPECT_NEAR (test::parameterValues (processor.apvts)[Params::table[move.row].id], move.expected, 1.0e-6f);
     }
@@ -288,7 +404,7 @@ TEST (MidiLearn, BadMappingDataIsIgnoredPieceByPieceAndNeverCostsAValue)
     using Properties = std::initializer_list<juce::NamedValueSet::NamedValue>;
     const auto map = [] (Properties properties) { return juce::ValueTree ("MAP", properties); };
 
-    juce::ValueTree mappings (MidiLearn::treeType);
+    juce::ValueTree mappings (MidiLearnPart::treeType);
     mappings.appendChild (map ({ { "param", "bar1" }, { "channel", 1 }, { "cc", 12 }, { "inverted", false } }), nullptr); // sound
     mappings.appendChild (map ({ { "param", "nope" }, { "channel", 1 }, { "cc", 13 }, { "inverted", false } }), nullptr); // unknown parameter
     mappings.appendChild (map ({ { "param", "bar2" }, { "channel", 0 }, { "cc", 13 }, { "inverted", false } }), nullptr); // channel 0
@@ -322,7 +438,7 @@ TEST (MidiLearn, BadMappingDataIsIgnoredPieceByPieceAndNeverCostsAValue)
     EXPECT_EQ (found, expected);
 
     // A mapping part that is not a tree of mappings at all, or several of them: values stay.
-    for (const auto& odd : { juce::ValueTree (MidiLearn::treeType, { { "cc", 12 } }), juce::ValueTree ("MAP") })
+    for (const auto& odd : { juce::ValueTree (MidiLearnPart::treeType, { { "cc", 12 } }), juce::ValueTree ("MAP") })
     {
         auto state = source.apvts.copyState();
         state.appendChild (odd.createCopy(), nullptr);

@@ -116,7 +116,8 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
             processor.keyboardState.allNotesOff (1);
         if (block % 60 == 30)
             processor.midiLearn.startLearning (Params::drive); // learns from the next block's controllers
-        processor.midiLearn.forwardMoves();
+        processor.midiLearn.applyLearnt();
+        processor.hostMoves.forward();
 
         // Host MIDI: more note-ons than note-offs, so that all eight voices stay busy and
         // every few notes steal one; the sustain pedal goes down for 8 blocks of every 16.

@@ -1,4 +1,4 @@
-#include "plugin/SafeTreeReader.h"
+#include "plugin/state/SafeTreeReader.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KeyboardLink.h"
+#include "plugin/KeyboardLink.h"
 
 namespace
 {

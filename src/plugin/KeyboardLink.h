@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpscQueue.h"
+#include "plugin/SpscQueue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

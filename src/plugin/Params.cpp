@@ -1,4 +1,4 @@
-#include "Params.h"
+#include "plugin/Params.h"
 
 namespace Params
 {

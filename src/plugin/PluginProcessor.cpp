@@ -1,11 +1,8 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
-#include "OrganDesign.h"
-#include "Params.h"
-#include "Presets.h"
-#include "SafeTreeReader.h"
-#include "SavedState.h"
-#include "ui/PluginEditor.h"
+#include "engine/OrganDesign.h"
+#include "engine/Presets.h"
+#include "plugin/Params.h"
 
 OrganProcessor::OrganProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -67,7 +64,6 @@ bool OrganProcessor::acceptsMidi() const { return true; }
 bool OrganProcessor::producesMidi() const { return false; }
 bool OrganProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* OrganProcessor::createEditor() { return new OrganEditor (*this); }
 bool OrganProcessor::hasEditor() const { return true; }
 
 bool OrganProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -113,41 +109,11 @@ void OrganProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void OrganProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = SavedState::parametersAsPlayed (apvts);
-
-    if (state.isValid())
-    {
-        // Only a state with mappings carries them: without, the bytes are what 0.1.0 saved.
-        if (auto mappings = midiLearn.toTree(); mappings.isValid())
-            state.appendChild (mappings, nullptr);
-
-        juce::MemoryOutputStream stream (destData, false);
-        state.writeToStream (stream);
-    }
+    savedState.write (destData);
 }
 
 void OrganProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    auto restored = SafeTreeReader::read (data, (size_t) sizeInBytes);
-
-    if (! restored.isValid())
-        return;
-
-    // The mappings are read on their own, piece by piece, and never reach the parameters' tree.
-    midiLearn.fromTree (restored.getChildWithName (MidiLearn::treeType));
-    for (int i = restored.getNumChildren(); --i >= 0;)
-        if (restored.getChild (i).hasType (MidiLearn::treeType))
-            restored.removeChild (i, nullptr);
-
-    apvts.replaceState (hostWorkarounds.completedForRestore (restored));
-    hostWorkarounds.stateRestored();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new OrganProcessor();
+    if (sizeInBytes > 0 && savedState.restore (data, (size_t) sizeInBytes))
+        hostWorkarounds.stateRestored();
 }

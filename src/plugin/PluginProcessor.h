@@ -1,10 +1,13 @@
 #pragma once
 
-#include "HostWorkarounds.h"
-#include "KeyboardLink.h"
-#include "MidiLearn.h"
-#include "OrganEngine.h"
-#include "StandaloneCompanion.h"
+#include "engine/OrganEngine.h"
+#include "plugin/KeyboardLink.h"
+#include "plugin/learn/HostMoves.h"
+#include "plugin/learn/MidiLearn.h"
+#include "plugin/standalone/StandaloneCompanion.h"
+#include "plugin/state/MidiLearnPart.h"
+#include "plugin/state/SavedState.h"
+#include "plugin/vst3/HostWorkarounds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,8 +67,11 @@ public:
     juce::MidiKeyboardState keyboardState;
     KeyboardLink keyboardLink { keyboardState };
 
+    // Parameters moved on the audio thread, told to the host from the message thread.
+    HostMoves hostMoves { apvts };
+
     // Hardware controllers learnt onto the parameters; saved with the state.
-    MidiLearn midiLearn { apvts };
+    MidiLearn midiLearn { hostMoves };
 
 private:
     OrganEngine engine;
@@ -76,6 +82,10 @@ public:
 private:
     int currentProgram = 0;
     HostWorkarounds hostWorkarounds { apvts };
+
+    // The project as a host stores it: the parameters and the optional parts.
+    MidiLearnPart midiLearnPart { midiLearn };
+    SavedState savedState { apvts, { &midiLearnPart } };
 
     Params::LiveValues liveValues() const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FocusRing.h"
+#include "ui/FocusRing.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

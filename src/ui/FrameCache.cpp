@@ -1,4 +1,4 @@
-#include "FrameCache.h"
+#include "ui/FrameCache.h"
 
 namespace rir::ui
 {

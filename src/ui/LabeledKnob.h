@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FocusRing.h"
-#include "Theme.h"
+#include "ui/FocusRing.h"
+#include "ui/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

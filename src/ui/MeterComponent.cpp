@@ -1,6 +1,6 @@
-#include "MeterComponent.h"
+#include "ui/MeterComponent.h"
 
-#include "Theme.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "PluginEditor.h"
+#include "ui/PluginEditor.h"
 
-#include "ParameterTable.h"
-#include "Presets.h"
-#include "LabeledKnob.h"
-#include "Theme.h"
+#include "engine/ParameterTable.h"
+#include "engine/Presets.h"
+#include "ui/LabeledKnob.h"
+#include "ui/Theme.h"
 
 #include <cstring>
 #include <type_traits>
@@ -275,47 +275,6 @@ void OrganEditor::resized()
     }
 }
 
-juce::PopupMenu OrganEditor::midiLearnMenu (Params::Index parameter) const
-{
-    const auto& learn = processorRef.midiLearn;
-    const auto mapping = learn.mappingOf (parameter);
-    const bool learning = learn.learningParameter() == (int) parameter;
-
-    juce::PopupMenu menu;
-    menu.addItem (learnItem, learning ? "Cancel learning" : "Learn MIDI controller");
-    menu.addItem (forgetItem, mapping ? "Forget MIDI controller (" + MidiLearn::describe (*mapping) + ")" : "Forget MIDI controller",
-                  mapping.has_value());
-    menu.addItem (invertItem, "Invert", mapping.has_value(), mapping.has_value() && mapping->inverted);
-    menu.addSeparator();
-    menu.addItem (forgetAllItem, "Forget all MIDI controllers", learn.hasMappings());
-    return menu;
-}
-
-void OrganEditor::chooseMidiLearnItem (Params::Index parameter, int item)
-{
-    auto& learn = processorRef.midiLearn;
-    switch (item)
-    {
-        case learnItem:
-            if (learn.learningParameter() == (int) parameter)
-            {
-                learn.cancelLearning();
-                break;
-            }
-            learn.startLearning (parameter);
-            // Escape cancels: the window takes the keys while a knob learns.
-            setWantsKeyboardFocus (true);
-            if (isShowing())
-                grabKeyboardFocus();
-            break;
-        case forgetItem:    learn.forget (parameter); break;
-        case invertItem:    if (const auto mapping = learn.mappingOf (parameter)) learn.setInverted (parameter, ! mapping->inverted); break;
-        case forgetAllItem: learn.forgetAll(); break;
-        default: break;
-    }
-    showMidiLearnMarks();
-}
-
 void OrganEditor::parentHierarchyChanged()
 {
     auto* window = getTopLevelComponent();
@@ -371,25 +330,6 @@ juce::String OrganEditor::accessibleName (Params::Index parameter)
 std::unique_ptr<juce::AccessibilityHandler> OrganEditor::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
-}
-
-// Each knob shows the controller it answers and whether it is learning; nothing when neither.
-void OrganEditor::showMidiLearnMarks()
-{
-    const auto& learn = processorRef.midiLearn;
-    shownMidiLearnRevision = learn.getRevision();
-
-    for (size_t i = 0; i < controls.size() && i < Params::count; ++i)
-        if (auto* knob = dynamic_cast<rir::ui::LabeledKnob*> (controls[i].get()))
-        {
-            const auto row = (Params::Index) i;
-            const auto mapping = learn.mappingOf (row);
-            knob->setMark (mapping ? "CC" + juce::String (mapping->controller) : juce::String(),
-                           learn.learningParameter() == (int) row);
-        }
-
-    if (learn.learningParameter() == MidiLearn::noParameter)
-        setWantsKeyboardFocus (false);
 }
 
 void OrganEditor::timerCallback()

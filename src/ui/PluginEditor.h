@@ -1,11 +1,11 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
-#include "EditorControls.h"
-#include "FrameCache.h"
-#include "MeterComponent.h"
-#include "RirLookAndFeel.h"
-#include "Theme.h"
+#include "ui/EditorControls.h"
+#include "ui/FrameCache.h"
+#include "ui/MeterComponent.h"
+#include "ui/RirLookAndFeel.h"
+#include "ui/Theme.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -1,6 +1,6 @@
-#include "RirLookAndFeel.h"
+#include "ui/RirLookAndFeel.h"
 
-#include "Theme.h"
+#include "ui/Theme.h"
 
 namespace rir::ui
 {

@@ -92,7 +92,7 @@ namespace
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 12, value), 0);
             midi.addEvent (juce::MidiMessage::controllerEvent (16, 11, value), 3);
             processor.processBlock (block, midi);
-            processor.midiLearn.forwardMoves();
+            processor.hostMoves.forward();
         }
         processor.releaseResources();
         juce::MemoryBlock moved;

@@ -50,7 +50,7 @@ namespace
         for (int number = 0; number < 120; ++number)
             midi.addEvent (juce::MidiMessage::controllerEvent (1 + number % 16, number, (number * 37) % 128), number);
         processor.processBlock (buffer, midi);
-        processor.midiLearn.forwardMoves(); // the host is told, as the message thread does
+        processor.hostMoves.forward(); // the host is told, as the message thread does
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             for (int i = 0; i < blockSize; ++i)
@@ -94,8 +94,8 @@ namespace
         if (! sameShape (first.apvts.copyState(), second.apvts.copyState()))
             fail ("second instance holds another tree:", second.apvts.copyState().toXmlString());
 
-        if (! first.midiLearn.toTree().isEquivalentTo (second.midiLearn.toTree()))
-            fail ("second instance maps other controllers:", second.midiLearn.toTree().toXmlString());
+        if (first.midiLearn.mappings() != second.midiLearn.mappings())
+            fail ("second instance maps other controllers", {});
     }
 
     // The two instances live for the whole run and start every input from the same defaults:

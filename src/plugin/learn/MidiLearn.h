@@ -1,8 +1,10 @@
 #pragma once
 
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
+#include "plugin/SpscQueue.h"
+#include "plugin/learn/HostMoves.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
@@ -12,14 +14,16 @@
 //
 // A mapping answers one controller number on one MIDI channel, as drawbar boxes send each bar on
 // a controller of its own; learning takes the channel the controller came on. Its 0..127 spans
-// the parameter's whole range (127 is the top, or the bottom when inverted). The sustain (64)
-// and sostenuto (66) pedals and the channel-mode messages (120..127) keep their meaning and are
-// never learnt. With no mapping nothing here acts: every controller does what it did before.
+// the parameter's whole range (127 is the top, or the bottom when inverted). A controller belongs
+// to one parameter at most. The sustain (64) and sostenuto (66) pedals and the channel-mode
+// messages (120..127) keep their meaning and are never learnt. With no mapping nothing here acts:
+// every controller does what it did before.
 //
-// Threads: the message thread learns, forgets, inverts and saves; the audio thread reads the
-// mappings (one atomic word per parameter), sets the live value the engine reads in the same
-// block, and queues the move for the message thread, which tells the host as a hand on the knob
-// would (a gesture around the new value). No lock, no allocation on the audio thread.
+// Threads: the message thread is the one writer of the mappings: it learns, forgets, inverts and
+// restores. The audio thread reads them (one atomic word per parameter) and moves the parameters
+// through HostMoves. A controller that completes a learn is posted back to the message thread,
+// which maps it; until then the audio thread plays it as learnt. No lock, no allocation on the
+// audio thread.
 class MidiLearn : private juce::Timer
 {
 public:
@@ -33,15 +37,19 @@ public:
         {
             return channel == other.channel && controller == other.controller && inverted == other.inverted;
         }
+        bool operator!= (const Mapping& other) const noexcept { return ! operator== (other); }
     };
+
+    using Mappings = std::array<std::optional<Mapping>, Params::count>;
 
     static constexpr int noParameter = -1;
 
-    explicit MidiLearn (juce::AudioProcessorValueTreeState& state);
+    explicit MidiLearn (HostMoves& moves);
     ~MidiLearn() override;
 
-    // Whether a controller number can be mapped at all.
+    // Whether a mapping can be made at all: a learnable controller on a channel 1..16.
     static bool isLearnable (int controller) noexcept;
+    static bool isValid (const Mapping& mapping) noexcept;
 
     // Message thread ---------------------------------------------------------------------------
     // The next learnable controller moved maps this parameter (replacing its mapping, and taking
@@ -51,30 +59,25 @@ public:
     int learningParameter() const noexcept { return learning.load(); }
 
     std::optional<Mapping> mappingOf (Params::Index parameter) const noexcept;
+    Mappings mappings() const noexcept;
     void setMapping (Params::Index parameter, std::optional<Mapping> mapping);
     void setInverted (Params::Index parameter, bool inverted);
     void forget (Params::Index parameter) { setMapping (parameter, std::nullopt); }
-    void forgetAll();
+    void forgetAll() { replaceMappings ({}); }
+    // Every mapping at once, as a restored project holds them; learning stops. Invalid mappings
+    // and second mappings of a controller are left out.
+    void replaceMappings (const Mappings& mappings);
     bool hasMappings() const noexcept;
+
+    // Maps what the audio thread learnt; a timer does this on its own once learning started.
+    void applyLearnt();
 
     // "CC 12, channel 1"
     static juce::String describe (const Mapping& mapping);
 
-    // Sends the moves the audio thread made to the host now (the timer does this on its own).
-    void forwardMoves();
-
     // Counts every change of a mapping or of the learning state, on any thread: the editor
     // redraws its marks when it moves.
     int getRevision() const noexcept { return revision.load (std::memory_order_acquire); }
-
-    // Saved with the project as a child of the parameters' tree, only when there is a mapping, so
-    // that a project without one is saved exactly as before. Readers that do not know it skip it.
-    static const juce::Identifier treeType;
-    juce::ValueTree toTree() const;
-    // Takes what is sound from a saved tree, piece by piece: unknown parameters, numbers out of
-    // range, wrong types and second mappings of a controller are left out. An invalid tree
-    // (no part saved) clears every mapping, as the project had none.
-    void fromTree (const juce::ValueTree& tree);
 
     // Audio thread -----------------------------------------------------------------------------
     // Learns from and plays the block's controller messages. The controller messages stay in the
@@ -90,20 +93,29 @@ private:
     static Mapping unpack (Word word) noexcept;
     static Word keyOf (Word word) noexcept { return word & 0xFFFu; } // channel and controller
 
-    juce::AudioProcessorValueTreeState& state;
-    std::array<juce::RangedAudioParameter*, Params::count> parameters {};
-    std::array<std::atomic<float>*, Params::count> liveValues {};
+    // A controller learnt on the audio thread, for the message thread to map.
+    struct Learnt
+    {
+        int parameter = noParameter;
+        Word word = 0;
+    };
+
+    HostMoves& moves;
     std::array<std::atomic<Word>, Params::count> words {};
     std::atomic<int> learning { noParameter };
     std::atomic<int> revision { 0 };
-    // The last value each parameter's controller gave, until the message thread tells the host.
-    std::array<std::atomic<float>, Params::count> movedTo {};
-    std::array<std::atomic<bool>, Params::count> moved {};
 
-    void assign (int parameter, Word word) noexcept;
+    SpscQueue<Learnt, 8> learnt;
+    // How many learns the audio thread posted and the message thread mapped: while they differ,
+    // the audio thread plays its last learn itself. The audio thread's own: posted, playing.
+    std::atomic<juce::uint32> learnsApplied { 0 };
+    juce::uint32 learnsPosted = 0;
+    Learnt playingLearnt;
+
+    void assign (int parameter, Word word);
     void changed();
-    void startForwarding();
-    void timerCallback() override;
+    void mappingsChanged();
+    void timerCallback() override { applyLearnt(); }
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearn)
 };

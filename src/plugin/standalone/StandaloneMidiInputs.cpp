@@ -2,8 +2,8 @@
 // present at start or plugged in later is opened, unless the user switched it off there (see
 // MidiInputPolicy). Compiled into the standalone program only: the wrapper's holder, reached
 // through StandalonePluginHolder::getInstance(), exists in no plug-in module.
-#include "plugin/MidiInputPolicy.h"
-#include "plugin/StandaloneCompanion.h"
+#include "plugin/standalone/MidiInputPolicy.h"
+#include "plugin/standalone/StandaloneCompanion.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/standalone/MidiInputSettingsText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -20,7 +22,7 @@ public:
 
     // More than this many remembered inputs is not a setup but a broken value; when recording a
     // new input at the limit, the oldest input not present is forgotten.
-    static constexpr size_t maxRemembered = 256;
+    static constexpr size_t maxRemembered = MidiInputSettingsText::maxEntries;
 
     struct Input
     {
@@ -56,16 +58,9 @@ public:
     std::optional<bool> choiceFor (const juce::String& identifier) const;
     size_t rememberedCount() const { return memory.size(); }
 
-    // The text's codec on its own, for the tests: none for anything unreadable.
-    struct Entry
-    {
-        juce::String identifier;
-        bool on = false;
-    };
-    static std::optional<std::vector<Entry>> parse (const juce::String& text);
-    static juce::String format (const std::vector<Entry>& entries);
-
 private:
+    using Entry = MidiInputSettingsText::Entry;
+
     Entry* find (const juce::String& identifier);
     void remember (const juce::String& identifier, const juce::StringArray& presentNow);
 

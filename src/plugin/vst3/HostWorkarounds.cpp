@@ -1,6 +1,4 @@
-#include "HostWorkarounds.h"
-
-#include <cmath>
+#include "plugin/vst3/HostWorkarounds.h"
 
 HostWorkarounds::HostWorkarounds (juce::AudioProcessorValueTreeState& stateToGuard) : state (stateToGuard) {}
 
@@ -21,39 +19,6 @@ void HostWorkarounds::programChosen()
    #if JUCE_MAJOR_VERSION == 7
     programValuesHeldBack = true;
    #endif
-}
-
-juce::ValueTree HostWorkarounds::completedForRestore (juce::ValueTree restored) const
-{
-    static const juce::Identifier idProperty ("id"), valueProperty ("value"), paramType ("PARAM");
-
-    const auto currentValue = [] (const juce::RangedAudioParameter& parameter)
-    {
-        return (double) parameter.convertFrom0to1 (parameter.getValue());
-    };
-
-    // A non-finite value would pass straight through the parameter's range into the sound.
-    for (auto child : restored)
-    {
-        auto* parameter = state.getParameter (child[idProperty].toString());
-
-        if (parameter != nullptr && child.hasProperty (valueProperty) && ! std::isfinite ((double) child[valueProperty]))
-            child.setProperty (valueProperty, currentValue (*parameter), nullptr);
-    }
-
-    // A parameter the tree lacks would be reset to its default by replaceState.
-    for (auto* parameter : state.processor.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || restored.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
-            continue;
-
-        restored.appendChild (juce::ValueTree (paramType, { { idProperty, ranged->getParameterID() },
-                                                            { valueProperty, currentValue (*ranged) } }),
-                              nullptr);
-    }
-
-    return restored;
 }
 
 void HostWorkarounds::stateRestored()

@@ -8,10 +8,6 @@
 // place. The processor calls one method per event; each answer names the framework behaviour it
 // answers and the JUCE version it was traced in, and is compiled only where it was traced.
 //
-// The restore policy: a restored project never resets a parameter it does not mention and never
-// lets a non-finite value through (AudioProcessorValueTreeState::replaceState, traced in 7.0.5,
-// does both). It holds for every framework version: it is what a restore means here.
-//
 // The program echo (JUCE 7's VST3 client, traced in 7.0.5 on Linux): a program chosen from the
 // host's program list off the plug-in's message thread has its values held back by the client
 // and re-applied after the next processed block. A project restored before that block would be
@@ -23,10 +19,6 @@ public:
 
     // After setCurrentProgram has set the program's values: tells the host, where that is safe.
     void programChosen();
-
-    // The tree a restore hands to the parameters: the restored one completed with the current
-    // value of every parameter it lacks or holds as a non-finite number.
-    juce::ValueTree completedForRestore (juce::ValueTree restored) const;
 
     // After the restored tree replaced the parameters' state.
     void stateRestored();

@@ -1,4 +1,4 @@
-#include "SafeTreeReader.h"
+#include "plugin/state/SafeTreeReader.h"
 
 namespace SafeTreeReader
 {
