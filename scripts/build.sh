@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-scripts/setup.sh
-configure_preset release
+# Only what building needs: a tree configured here builds no tests, until scripts/test-quick.sh
+# (or scripts/test.sh) turns them on in the same tree.
+scripts/setup.sh build
+configure_preset release -DRUV_BUILD_TESTS=OFF -DRUV_BUILD_PROOFS=OFF
 cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3 RuvAzozu_LV2 RuvAzozu_Standalone ruv_render
 
 artefacts="$(pwd)/build/RuvAzozu_artefacts/Release"

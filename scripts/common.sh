@@ -33,9 +33,10 @@ on_display() {
 }
 
 # Configures a preset of CMakePresets.json once (its tree is build/ for "release", build-NAME/
-# for the others); later calls leave the tree as it is.
+# for the others), with any cache settings given after the name; later calls leave the tree as
+# it is.
 configure_preset() {
     local preset="$1" tree="build-$1"
     [ "$preset" = release ] && tree=build
-    [ -f "$tree/CMakeCache.txt" ] || cmake --preset "$preset"
+    [ -f "$tree/CMakeCache.txt" ] || cmake --preset "$preset" "${@:2}"
 }

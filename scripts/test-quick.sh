@@ -8,6 +8,11 @@ source scripts/common.sh
 
 scripts/setup.sh
 configure_preset release
+# A tree that scripts/build.sh configured builds no tests: turned on here, the plug-in's objects
+# stay as they are.
+if grep -qE '^RUV_BUILD_(TESTS|PROOFS):BOOL=OFF' build/CMakeCache.txt; then
+    cmake --preset release -DRUV_BUILD_TESTS=ON -DRUV_BUILD_PROOFS=ON
+fi
 cmake --build --preset release --parallel "$(nproc)"
 
 # The editor tests open real windows: give them a virtual display.
