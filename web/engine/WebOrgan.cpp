@@ -79,10 +79,7 @@ int ruv_create (double sampleRate)
 {
     if (! std::isfinite (sampleRate) || sampleRate < 8000.0 || sampleRate > 384000.0)
         return 0;
-    const auto* kernels = organ != nullptr ? &organ->engine->getKernels() : nullptr;
     organ = std::make_unique<WebOrgan> (sampleRate);
-    if (kernels != nullptr)
-        organ->engine->setKernels (*kernels);
     return 1;
 }
 

@@ -5,8 +5,8 @@
 // inside an AudioWorklet). The same file builds natively for the reference renders.
 extern "C"
 {
-    // Makes (or remakes) the organ at a sample rate, every parameter at its default. Returns 0
-    // when the rate is unusable.
+    // Makes (or remakes) the organ at a sample rate, every parameter at its default, on the widest
+    // kernels the machine has (on wasm the baseline ones). Returns 0 when the rate is unusable.
     int ruv_create (double sampleRate);
 
     // The largest block ruv_process takes.

@@ -1,7 +1,8 @@
 // The native side of the web edition's proofs, over the same C face the page's modules export,
 // with the baseline kernels (the only ones wasm has):
 //   score  [rate]                        the native renderer's demo phrase as JSON frames
-//   render rate block out.f32 [row=value...]  the phrase, planar float32 (left, then right)
+//   render rate block out.f32 [best] [row=value...]  the phrase, planar float32 (left, then
+//                                        right); "best" takes the widest kernels this CPU has
 //   bench  rate                          eight held notes and their release tail, x real time
 #include "WebOrgan.h"
 #include "Score.h"
@@ -38,7 +39,7 @@ namespace
 
     int usage()
     {
-        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [row=value...] | bench rate\n");
+        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [best] [row=value...] | bench rate\n");
         return 2;
     }
 
@@ -100,9 +101,10 @@ int main (int argc, char** argv)
     {
         const double rate = std::atof (argv[2]);
         const int block = std::atoi (argv[3]);
-        if (! start (rate) || block < 1 || block > ruv_max_block())
+        const bool best = argc > 5 && std::strcmp (argv[5], "best") == 0;
+        if (! (best ? ruv_create (rate) == 1 : start (rate)) || block < 1 || block > ruv_max_block())
             return usage();
-        for (int i = 5; i < argc; ++i)
+        for (int i = best ? 6 : 5; i < argc; ++i)
         {
             int row = 0;
             float value = 0;

@@ -1,6 +1,6 @@
 // The editor page: the fourteen knobs, the preset box, the OUT meter and the keyboard, the audio
 // graph once the user starts it, Web MIDI with MIDI learn, and the settings kept in the browser.
-import { parameters, presets, rowOf, toNormalised, fromNormalised, snap, format, keyStep, pageStep,
+import { parameters, presets, rowOf, clamp, toNormalised, fromNormalised, snap, format, keyStep, pageStep,
          accessibleName, defaults, applyPreset } from './params.js';
 import { MidiLearn, describe } from './learn.js';
 import { Keyboard } from './keyboard.js';
@@ -48,13 +48,13 @@ function save () {
 // The worklet ------------------------------------------------------------------------------
 function send (message) {
     if (audio) audio.node.port.postMessage (message);
-    else pending.push (message);
+    else if (starting) pending.push (message);
 }
 
 function sendMidi (data) {
-    // Only messages the organ can use: while it is not running, notes and pedals are dropped
-    // (they would all sound at once on start), parameters are sent with the start itself.
-    if (audio) send ({ type: 'midi', data });
+    // Before the start only the click or key that starts the organ is kept (it sounds once the
+    // organ runs); parameters go with the start itself.
+    if (audio || starting) send ({ type: 'midi', data });
 }
 
 async function start () {
@@ -77,13 +77,13 @@ async function start () {
         node.port.onmessage = (e) => {
             const message = e.data;
             if (message.type === 'peak') showPeak (message.peak);
-            else if (message.type === 'state') replies.get (message.id)?.(message.values);
+            else if (message.type === 'state') replies.get (message.id)?.(message);
             else if (message.type === 'ready') document.body.dataset.kernels = message.kernels;
         };
         node.connect (context.destination);
         await context.resume();
         audio = { context, node, replies, nextQuery: 0 };
-        pending.length = 0;
+        for (const message of pending.splice (0)) node.port.postMessage (message);
         button.dataset.state = 'running';
         button.textContent = 'Running';
         document.body.dataset.audio = 'running';
@@ -102,12 +102,13 @@ async function start () {
     }
 }
 
-// The organ's own values, asked of the worklet (the tests compare them with the page's).
+// The organ's own parameter values and its last block's peak, asked of the worklet (the tests
+// compare them with the page's).
 function queryEngine () {
     if (!audio) return Promise.resolve (null);
     const id = ++audio.nextQuery;
     return new Promise ((resolve) => {
-        audio.replies.set (id, (values) => { audio.replies.delete (id); resolve (values); });
+        audio.replies.set (id, ({ values, peak }) => { audio.replies.delete (id); resolve ({ values, peak }); });
         audio.node.port.postMessage ({ type: 'query', id });
     });
 }
@@ -216,9 +217,10 @@ function knobKey (row, e) {
     }
 }
 
-function setValue (row, value, { fromPreset = false } = {}) {
+// A controller's move reaches the organ unsnapped, as the plug-in's MIDI learn stores it.
+function setValue (row, value, { fromPreset = false, exact = false } = {}) {
     const p = parameters[row];
-    const next = snap (p, value);
+    const next = exact ? Math.fround (clamp (p, value)) : snap (p, value);
     if (next !== state.values[row]) {
         state.values[row] = next;
         send ({ type: 'set', row, value: next });
@@ -319,7 +321,7 @@ function midiIn (data) {
     if (data[0] >= 0xf0 || data.length < 2) return; // clock, sysex and the like: nothing to play
     const moves = learn.process (data);
     const learnt = learn.learning === -1 && $('[data-learning]') !== null;
-    for (const [row, normalised] of moves) setValue (row, fromNormalised (parameters[row], normalised));
+    for (const [row, normalised] of moves) setValue (row, fromNormalised (parameters[row], normalised), { exact: true });
     if (learnt) { showLearn(); save(); statusText ('MIDI controller learnt'); }
     sendMidi (Array.from (data));
     if (status === 0x90 || status === 0x80) keyboard.show (data[1], status === 0x90 && data[2] > 0);
@@ -383,10 +385,7 @@ function main () {
         if (menuKey (e)) return;
         if (e.key === 'Escape' && learn.learning >= 0) { learn.cancelLearning(); showLearn(); save(); statusText ('Learning cancelled'); return; }
         const onKeyboard = document.activeElement === $('#keyboard') || document.activeElement === document.body;
-        if (!audio && !e.repeat && (onKeyboard || e.key === 'Enter' || e.key === ' ')) {
-            start().then (() => { if (onKeyboard && keyboard.computerKey (e, true)) { /* played once running */ } });
-            return;
-        }
+        if (!audio && !e.repeat && (onKeyboard || e.key === 'Enter' || e.key === ' ')) start(); // sets `starting` at once
         if (onKeyboard && keyboard.computerKey (e, true)) e.preventDefault();
     });
     document.addEventListener ('keyup', (e) => { keyboard.computerKey (e, false); });

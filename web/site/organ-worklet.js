@@ -4,7 +4,7 @@
 // Messages on the port, page -> worklet:
 //   { type: 'midi', data: [status, d1, d2] }       plays at the start of the next quantum
 //   { type: 'set', row, value }                    a parameter, in its own range
-//   { type: 'query', id }                          answered with { type: 'state', id, values }
+//   { type: 'query', id }                          answered with { type: 'state', id, values, peak }
 // worklet -> page: { type: 'peak', peak } about every 20 ms; { type: 'ready', kernels }.
 // processorOptions: { bytes, values: [row values], events: [[frame, status, d1, d2], ...] } where
 // the events (sorted, absolute frames) make a score that plays by itself (offline renders).
@@ -49,7 +49,7 @@ class OrganProcessor extends AudioWorkletProcessor {
         case 'query': {
             const values = [];
             for (let row = 0; row < 14; ++row) values.push (this.organ.ruv_get (row));
-            this.port.postMessage ({ type: 'state', id: message.id, values });
+            this.port.postMessage ({ type: 'state', id: message.id, values, peak: this.organ.ruv_peak() });
             break;
         }
         default: break;
