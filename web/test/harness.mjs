@@ -60,8 +60,12 @@ export async function openPage (browser, origin, { viewport = { width: 900, heig
 }
 
 // Runs the named case from a table of cases, with a server and browser around it; a failed
-// check throws. Exit status 0 only when the case ran to its end.
+// check throws. Exit status 0 only when the case ran to its end. "list" prints the names.
 export async function runCase (cases, name, root, ...args) {
+    if (name === 'list') {
+        console.log (Object.keys (cases).join (';'));
+        return;
+    }
     const body = cases[name];
     if (!body) {
         console.error (`unknown case ${name}; known: ${Object.keys (cases).join (', ')}`);
