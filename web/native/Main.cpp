@@ -3,7 +3,7 @@
 //   score  [rate]                        the native renderer's demo phrase as JSON frames
 //   render rate block out.f32 [best] [row=value...]  the phrase, planar float32 (left, then
 //                                        right); "best" takes the widest kernels this CPU has
-//   bench  rate                          eight held notes and their release tail, x real time
+//   bench  rate                          eight held notes, and released at once, x real time
 #include "WebOrgan.h"
 #include "Score.h"
 
@@ -129,10 +129,10 @@ int main (int argc, char** argv)
 
     if (command == "bench" && argc >= 3)
     {
-        // Eight notes held for 4 s; then the same notes released after 50 ms and 4 s of what
+        // Eight notes held for 10 s; then the same notes released after 50 ms and 10 s of what
         // follows (the release tail, then silence): the tail's speed shows any slowdown.
         const double rate = std::atof (argv[2]);
-        const long frames = std::lround (4.0 * rate);
+        const long frames = std::lround (10.0 * rate);
         const int keys[] { 48, 52, 55, 60, 64, 67, 72, 76 };
         std::vector<Event> held, released;
         for (int key : keys)
