@@ -60,8 +60,9 @@ function sendMidi (data) {
 async function start () {
     if (audio || starting) return starting;
     const button = $('#start');
-    if (!window.AudioWorkletNode || !(window.AudioContext || window.webkitAudioContext)) {
-        notice ('This browser has no AudioWorklet, so the organ cannot sound here. The controls still work; try a current Chrome, Edge, Firefox or Safari.');
+    if (!window.AudioWorkletNode || !window.AudioContext) {
+        button.textContent = 'No audio here'; // the notice says why
+        button.disabled = true;
         return null;
     }
     button.dataset.state = 'starting';
@@ -391,7 +392,8 @@ function main () {
     document.addEventListener ('keyup', (e) => { keyboard.computerKey (e, false); });
     document.addEventListener ('pointerdown', (e) => { if (!$('#menu').contains (e.target)) closeMenu(); });
 
-    if (!window.AudioWorkletNode) notice ('This browser has no AudioWorklet, so the organ cannot sound here. The controls still work.');
+    if (!window.isSecureContext) notice ('This page is not served over HTTPS (or from localhost), so the browser keeps audio worklets and MIDI from it.');
+    else if (!window.AudioWorkletNode) notice ('This browser has no AudioWorklet, so the organ cannot sound here. The controls still work.');
     if (!navigator.requestMIDIAccess) notice ('No Web MIDI here: play the on-screen keyboard or the computer keys.');
 }
 
