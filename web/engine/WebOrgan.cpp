@@ -8,8 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -58,17 +58,19 @@ namespace
         return out + "\"";
     }
 
-    // The shortest text that reads back as the same float (0.9f as "0.9", not "0.899999976").
+    // A float as its bit pattern in decimal: exact, and no printf in the module (about 13 KB);
+    // the exporter turns it back into the float.
     std::string number (float value)
     {
-        char text[32];
-        for (int digits = 6; digits <= 9; ++digits)
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        std::string digits;
+        do
         {
-            std::snprintf (text, sizeof (text), "%.*g", digits, (double) value);
-            if (std::strtof (text, nullptr) == value)
-                break;
-        }
-        return text;
+            digits.insert (digits.begin(), (char) ('0' + bits % 10));
+            bits /= 10;
+        } while (bits != 0);
+        return digits;
     }
 }
 

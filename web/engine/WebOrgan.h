@@ -33,6 +33,7 @@ extern "C"
     void ruv_use_baseline_kernels();
     const char* ruv_kernel_name();
 
-    // The parameter table and factory presets as JSON text (a string the module owns).
+    // The parameter table and factory presets as JSON text (a string the module owns); every
+    // number is a float's bit pattern, so the text carries the exact values.
     const char* ruv_describe();
 }

@@ -104,8 +104,9 @@ export class Keyboard {
         if (e.button !== 0) return;
         e.preventDefault();
         this.element.focus ({ preventScroll: true });
-        // Each finger slides over the keys, so none keeps the capture of the key it began on.
-        if (e.target.hasPointerCapture?.(e.pointerId)) e.target.releasePointerCapture (e.pointerId);
+        // The keyboard keeps every pointer it pressed, so a release outside it still ends the note;
+        // the key under a pointer is found by its position, so each finger slides over the keys.
+        this.element.setPointerCapture?.(e.pointerId);
         const hit = this.noteAt (e.clientX, e.clientY);
         if (!hit) return;
         this.pointers.set (e.pointerId, hit.note);

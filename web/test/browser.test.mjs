@@ -138,6 +138,40 @@ cases.keyboard_click_sounds = async ({ browser, origin }) => {
     await page.mouse.up();
     const after = await settledPeak (page);
     check (after === 0, `the note goes on after the mouse let go (peak ${after})`);
+
+    // Pressed on a key, dragged off the keyboard and let go there: the note ends all the same.
+    await page.mouse.move (box.x + box.width / 2, box.y + box.height * 0.8);
+    await page.mouse.down();
+    check ((await settledPeak (page)) > 0.01, 'a second click did not sound');
+    await page.mouse.move (box.x + box.width / 2, box.y - 150, { steps: 5 });
+    await page.mouse.up();
+    check ((await settledPeak (page)) === 0 && (await page.locator ('.key.on').count()) === 0,
+           'a note pressed on the keyboard and let go off it goes on');
+    check (problems.length === 0, problems.join ('\n'));
+};
+
+// Two fingers on a touch screen hold two keys at once; one slides to the next key; lifting them
+// ends every note.
+cases.keyboard_two_fingers = async ({ browser, origin }) => {
+    const { page, context, problems } = await openPage (browser, origin, { viewport: { width: 390, height: 760 }, hasTouch: true });
+    await startAudio (page);
+    const centre = async (note) => {
+        const box = await page.locator (`.key[data-note="${note}"]`).boundingBox();
+        return { x: box.x + box.width / 2, y: box.y + box.height * 0.85 };
+    };
+    const [c, e, f] = [await centre (36), await centre (40), await centre (41)];
+    const cdp = await context.newCDPSession (page);
+    const touch = (type, points) => cdp.send ('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const lit = () => page.$$eval ('.key.on', (keys) => keys.map ((k) => Number (k.dataset.note)).sort ((a, b) => a - b));
+
+    await touch ('touchStart', [{ ...c, id: 1 }, { ...e, id: 2 }]);
+    check (JSON.stringify (await lit()) === '[36,40]', `two fingers light ${await lit()}`);
+    check ((await settledPeak (page)) > 0.01, 'two fingers and no sound');
+    await touch ('touchMove', [{ ...c, id: 1 }, { ...f, id: 2 }]);
+    check (JSON.stringify (await lit()) === '[36,41]', `a finger slid from E to F lights ${await lit()}`);
+    await touch ('touchEnd', []);
+    check ((await lit()).length === 0, `keys stay lit after the fingers lift: ${await lit()}`);
+    check ((await settledPeak (page)) === 0, 'notes sound on after the fingers lift');
     check (problems.length === 0, problems.join ('\n'));
 };
 

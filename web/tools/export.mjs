@@ -12,8 +12,26 @@ if (!siteDir) {
     process.exit (2);
 }
 
+// The module gives every number as its float's bit pattern; here it becomes the shortest decimal
+// text that reads back as the same float (0.9f as 0.9, not 0.899999976).
+const bitsView = new DataView (new ArrayBuffer (4));
+function shortest (bits) {
+    bitsView.setUint32 (0, bits);
+    const value = bitsView.getFloat32 (0);
+    for (let digits = 1; digits <= 9; ++digits) {
+        const text = Number (value.toPrecision (digits));
+        if (Math.fround (text) === value) return text;
+    }
+    return value;
+}
+const numeric = new Set (['minimum', 'maximum', 'step', 'defaultValue', 'skew']);
 const organ = instantiate (wasmPath);
-const data = JSON.parse (cString (organ, organ.ruv_describe()));
+const data = JSON.parse (cString (organ, organ.ruv_describe()), function (key, value) {
+    if (numeric.has (key)) return shortest (value);
+    if (Array.isArray (value) && value.length === 2 && typeof value[0] === 'string' && Number.isInteger (value[1]))
+        return [value[0], shortest (value[1])]; // a preset's (ID, value)
+    return value;
+});
 if (data.parameters.length !== 14 || data.presets.length === 0)
     throw new Error (`unexpected table: ${data.parameters.length} parameters, ${data.presets.length} presets`);
 writeFileSync (join (siteDir, 'organ-data.js'),
