@@ -124,6 +124,60 @@ cases.page_loads_clean = async ({ browser, origin }) => {
     check (problems.length === 0, problems.join ('\n'));
 };
 
+// What a screen reader and the keys alone meet: every knob a slider named as in the plug-in with
+// its value text, the preset box, the meter; Tab walks preset box, knobs in table order, keyboard.
+cases.controls_for_keys_and_screen_readers = async ({ browser, origin }) => {
+    const { page, problems } = await openPage (browser, origin);
+    for (const p of parameters) {
+        const name = p.drawbar ? `${p.name} drawbar` : p.name;
+        const slider = page.getByRole ('slider', { name, exact: true });
+        check ((await slider.count()) === 1, `no slider named "${name}"`);
+        check ((await slider.getAttribute ('aria-valuetext')) === format (p, p.defaultValue), `"${name}" reads ${await slider.getAttribute ('aria-valuetext')}`);
+    }
+    check ((await page.getByRole ('combobox', { name: 'Preset' }).count()) === 1, 'no combo box named Preset');
+    check ((await page.getByRole ('meter', { name: 'Output level' }).count()) === 1, 'no meter named Output level');
+
+    await page.focus ('#preset');
+    const walked = [];
+    for (let i = 0; i < parameters.length + 2; ++i) {
+        await page.keyboard.press ('Tab');
+        walked.push (await page.evaluate (() => document.activeElement.id));
+    }
+    const expected = parameters.map ((p) => `param-${p.id}`).concat (['down', 'keyboard']);
+    check (JSON.stringify (walked) === JSON.stringify (expected), `Tab walks ${walked}`);
+
+    // The MIDI learn menu from the keys: Shift+F10 on a knob, the arrows, Enter, Escape.
+    await page.focus ('#param-drive');
+    await page.keyboard.press ('Shift+F10');
+    check (await page.isVisible ('#menu'), 'Shift+F10 on a knob opens no menu');
+    check ((await page.evaluate (() => document.activeElement.textContent)) === 'Learn MIDI controller', 'the menu does not take the focus');
+    await page.keyboard.press ('Enter');
+    check (await page.isHidden ('#menu') && await page.locator ('.cell[data-learning] #param-drive').count() === 1,
+           'Enter on "Learn MIDI controller" did not start learning');
+    check ((await page.evaluate (() => document.activeElement.id)) === 'param-drive', 'the focus did not come back to the knob');
+    await page.keyboard.press ('Escape');
+    check (await page.locator ('.cell[data-learning]').count() === 0, 'Escape did not cancel learning');
+    check (problems.length === 0, problems.join ('\n'));
+};
+
+// A long press on a knob opens the MIDI learn menu on a touch screen, as a right click does.
+cases.learn_menu_by_long_press = async ({ browser, origin }) => {
+    const { page, context, problems } = await openPage (browser, origin, { viewport: { width: 390, height: 760 }, hasTouch: true });
+    const box = await page.locator ('#param-vibrato >> xpath=.. >> .knob').boundingBox();
+    const point = { x: box.x + box.width / 2, y: box.y + box.height / 2, id: 1 };
+    const cdp = await context.newCDPSession (page);
+    await cdp.send ('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await sleep (150);
+    check (await page.isHidden ('#menu'), 'a short touch opened the menu');
+    await sleep (700);
+    check (await page.isVisible ('#menu'), 'a long press opened no menu');
+    await cdp.send ('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    check ((await valueText (page, 'vibrato')) === format (parameters[row ('vibrato')], parameters[row ('vibrato')].defaultValue),
+           'the long press moved the knob');
+    check ((await page.getAttribute ('#menu', 'aria-label')) === 'MIDI learn: Vibrato', 'the menu is not the vibrato knob\'s');
+    check (problems.length === 0, problems.join ('\n'));
+};
+
 // A mouse press on a key of the on-screen keyboard sounds and lights it; letting go ends it.
 cases.keyboard_click_sounds = async ({ browser, origin }) => {
     const { page, problems } = await openPage (browser, origin);
