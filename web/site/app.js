@@ -81,6 +81,7 @@ async function start () {
             else if (message.type === 'state') replies.get (message.id)?.(message);
             else if (message.type === 'ready') document.body.dataset.kernels = message.kernels;
         };
+        node.onprocessorerror = () => notice ('The organ stopped with an error in its audio thread; reload the page to start it again.');
         node.connect (context.destination);
         await context.resume();
         audio = { context, node, replies, nextQuery: 0 };
@@ -96,6 +97,7 @@ async function start () {
         return await starting;
     } catch (error) {
         starting = null;
+        pending.length = 0;
         button.dataset.state = '';
         button.textContent = 'Click to start';
         notice (`The organ could not start: ${error.message}`);
@@ -182,9 +184,9 @@ function buildControls () {
             if (learn.learning === row) { learn.cancelLearning(); showLearn(); return; }
             knob.setPointerCapture (e.pointerId);
             drag = { y: e.clientY, x: e.clientX, from: toNormalised (p, state.values[row]), moved: false };
-            // A long press (touch) opens the MIDI learn menu, as a right click does.
+            // A long press of a finger or pen opens the MIDI learn menu, as a right click does.
             clearTimeout (pressTimer);
-            pressTimer = setTimeout (() => { if (drag && !drag.moved) { drag = null; openMenu (row, e.clientX, e.clientY); } }, 550);
+            if (e.pointerType !== 'mouse') pressTimer = setTimeout (() => { if (drag && !drag.moved) { drag = null; openMenu (row, e.clientX, e.clientY); } }, 550);
         });
         knob.addEventListener ('pointermove', (e) => {
             if (!drag) return;
