@@ -178,6 +178,23 @@ cases.learn_menu_by_long_press = async ({ browser, origin }) => {
     check (problems.length === 0, problems.join ('\n'));
 };
 
+// A browser without wasm SIMD (Safari before 16.4) gets the scalar module, and it plays.
+cases.page_without_simd_takes_scalar = async ({ browser, origin }) => {
+    const init = 'const validate = WebAssembly.validate; WebAssembly.validate = (bytes) => '
+               + '(new Uint8Array (bytes.buffer ?? bytes).includes (253) ? false : validate (bytes));';
+    const { page, context, problems } = await openPage (browser, origin, { init });
+    const requested = [];
+    context.on ('request', (r) => requested.push (new URL (r.url()).pathname));
+    await startAudio (page);
+    check (requested.includes ('/organ-scalar.wasm') && !requested.includes ('/organ-simd.wasm'),
+           `without SIMD the page fetched ${requested.filter ((p) => p.endsWith ('.wasm'))}`);
+    await page.focus ('#keyboard');
+    await page.keyboard.down ('g');
+    check ((await settledPeak (page)) > 0.01, 'the scalar module does not sound');
+    await page.keyboard.up ('g');
+    check (problems.length === 0, problems.join ('\n'));
+};
+
 // A mouse press on a key of the on-screen keyboard sounds and lights it; letting go ends it.
 cases.keyboard_click_sounds = async ({ browser, origin }) => {
     const { page, problems } = await openPage (browser, origin);
