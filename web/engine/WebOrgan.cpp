@@ -117,8 +117,8 @@ void ruv_set (int row, float value)
 {
     if (organ == nullptr || row < 0 || row >= (int) Params::count || ! std::isfinite (value))
         return;
-    const auto& spec = Params::table[(size_t) row];
-    organ->values[(size_t) row].store (std::clamp (value, spec.minimum, spec.maximum));
+    const auto& parameter = Params::table[(size_t) row];
+    organ->values[(size_t) row].store (std::clamp (value, parameter.minimum, parameter.maximum));
 }
 
 float ruv_get (int row)
@@ -158,13 +158,13 @@ const char* ruv_describe()
     text = "{\"parameters\":[";
     for (size_t row = 0; row < Params::count; ++row)
     {
-        const auto& spec = Params::table[row];
+        const auto& parameter = Params::table[row];
         text += (row > 0 ? "," : "");
-        text += "{\"id\":" + quoted (spec.id) + ",\"name\":" + quoted (spec.name) + ",\"caption\":" + quoted (spec.caption)
-              + ",\"minimum\":" + number (spec.minimum) + ",\"maximum\":" + number (spec.maximum)
-              + ",\"step\":" + number (spec.step) + ",\"defaultValue\":" + number (spec.defaultValue)
-              + ",\"skew\":" + number (spec.skew)
-              + ",\"unit\":\"" + (spec.unit == Params::Unit::decibels ? "decibels" : "percent") + "\""
+        text += "{\"id\":" + quoted (parameter.id) + ",\"name\":" + quoted (parameter.name) + ",\"caption\":" + quoted (parameter.caption)
+              + ",\"minimum\":" + number (parameter.minimum) + ",\"maximum\":" + number (parameter.maximum)
+              + ",\"step\":" + number (parameter.step) + ",\"defaultValue\":" + number (parameter.defaultValue)
+              + ",\"skew\":" + number (parameter.skew)
+              + ",\"unit\":\"" + (parameter.unit == Params::Unit::decibels ? "decibels" : "percent") + "\""
               + ",\"drawbar\":" + (row < Params::numDrawbars ? "true" : "false") + "}";
     }
     text += "],\"presets\":[";
