@@ -58,7 +58,7 @@ namespace
         return out + "\"";
     }
 
-    // A float as its bit pattern in decimal: exact, and no printf in the module (about 13 KB);
+    // A float as its bit pattern in decimal: exact, and no printf in the module (which cost it 23 KB);
     // the exporter turns it back into the float.
     std::string number (float value)
     {
