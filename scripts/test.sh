@@ -7,6 +7,7 @@
 #   tsan   build-tsan/   ThreadSanitizer (GCC): the concurrency test
 #   fuzz   build-fuzz/   libFuzzer + ASan + UBSan (clang 14): about a minute of state fuzzing
 #   debug  build-debug/  assertions and leak detectors on (scripts/test-debug.sh)
+# then the web edition in headless Chromium (scripts/test-web.sh, build-web/),
 # and last the cross builds, each proven under its emulator (scripts/test-cross.sh):
 #   windows  build-windows/  Windows x86-64 (MinGW-w64) under Wine
 #   arm64    build-arm64/    Linux aarch64 under qemu-user
@@ -91,7 +92,14 @@ if [ -x scripts/test-debug.sh ]; then
     record "Debug pass" "$logs/debug.log" "$started"
 fi
 
-# 6. The cross builds under emulation: the engine against the reference, the VST3 factory, the
+# 6. The web edition: the engine compiled to wasm, the page in headless Chromium
+#    (scripts/test-web.sh: its renders equal the native baseline kernels', its controls, MIDI).
+banner "Web edition in headless Chromium (build-web/)"
+started=$SECONDS
+scripts/test-web.sh 2>&1 | tee "$logs/web.log"
+record "Web edition in headless Chromium (build-web/)" "$logs/web.log" "$started"
+
+# 7. The cross builds under emulation: the engine against the reference, the VST3 factory, the
 #    host-level tests through the target's own hosting code and bundles, and the demo rendered
 #    with each factory program equal to this machine's render.
 for target in windows arm64; do

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The web edition: the engine compiled to WebAssembly (with and without wasm SIMD) and the editor
+# page, as a static site in build-web/site/ and packed as build-web/RUV-AZOZU-0.1.0-web.zip.
+# Try it with: python3 -m http.server -d build-web/site 8000   (then open http://localhost:8000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+version=0.1.0
+out=build-web
+site="$out/site"
+
+# Debian's emscripten (clang 14, frozen prebuilt system libraries: nothing fetched at build time),
+# JUCE's module sources, zlib's headers (JUCE's core includes them); node runs the exporter (the
+# machine's own Node.js where it has one, else Debian's).
+install_packages emscripten binaryen juce-modules-source zlib1g-dev cmake ninja-build zip ccache
+command -v node >/dev/null || install_packages nodejs
+
+# Configured once; later runs rebuild what changed.
+[ -f "$out/wasm/build.ninja" ] || emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$out/wasm" --parallel "$(nproc)"
+
+rm -rf "$site"
+mkdir -p "$site"
+cp web/site/*.html web/site/*.css web/site/*.js "$site/"
+cp "$out/wasm/organ-simd.wasm" "$out/wasm/organ-scalar.wasm" "$site/"
+node web/tools/export.mjs "$site/organ-scalar.wasm" src/ui/Theme.h "$site"
+
+# The zip holds one folder named after the release.
+package="RUV-AZOZU-$version-web"
+rm -rf "$out/$package" "$out/$package.zip"
+cp -r "$site" "$out/$package"
+(cd "$out" && zip -qr "$package.zip" "$package")
+rm -rf "$out/$package"
+
+for module in simd scalar; do
+    printf 'organ-%s.wasm: %d bytes (%d gzipped)\n' "$module" "$(stat -c %s "$site/organ-$module.wasm")" \
+        "$(gzip -9c "$site/organ-$module.wasm" | wc -c)"
+done
+echo "Site: $site/   Package: $out/$package.zip"

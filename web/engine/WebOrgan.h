@@ -1,0 +1,39 @@
+#pragma once
+
+// The engine's face to the page: plain C, one organ per module instance, so a standalone
+// WebAssembly module can export it without emscripten's JavaScript glue (which does not run
+// inside an AudioWorklet). The same file builds natively for the reference renders.
+extern "C"
+{
+    // Makes (or remakes) the organ at a sample rate, every parameter at its default, on the widest
+    // kernels the machine has (on wasm the baseline ones). Returns 0 when the rate is unusable.
+    int ruv_create (double sampleRate);
+
+    // The largest block ruv_process takes.
+    int ruv_max_block();
+
+    // One short MIDI message (up to 3 bytes) at a frame of the next block; later frames after
+    // earlier ones. Returns 0 when the block's queue is full (the message is dropped).
+    int ruv_midi (int frame, int status, int data1, int data2);
+
+    // Renders frames (1..ruv_max_block) into the output channels, from the queued messages.
+    void ruv_process (int frames);
+    float* ruv_left();
+    float* ruv_right();
+    float ruv_peak(); // the last block's peak, linear
+
+    // A parameter by its row in the table, in its own range (clamped to it).
+    void ruv_set (int row, float value);
+    float ruv_get (int row);
+
+    // Silences every voice and lets the pedals go; parameters stay.
+    void ruv_reset();
+
+    // Forces the baseline kernels (the only ones on wasm): native reference renders use it.
+    void ruv_use_baseline_kernels();
+    const char* ruv_kernel_name();
+
+    // The parameter table and factory presets as JSON text (a string the module owns); every
+    // number is a float's bit pattern, so the text carries the exact values.
+    const char* ruv_describe();
+}

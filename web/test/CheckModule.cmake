@@ -1,0 +1,18 @@
+# The module's text form: its imports are WASI's clock and exit alone, and it has wasm SIMD
+# instructions when FLAVOUR is simd, none otherwise.
+execute_process (COMMAND ${WASM_DIS} ${MODULE} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+if (failed)
+    message (FATAL_ERROR "wasm-dis could not read ${MODULE}")
+endif()
+string (REGEX MATCHALL "\\(import \"[a-z_0-9]+\" \"[a-z_0-9]+\"" imports "${text}")
+if (NOT imports STREQUAL "(import \"wasi_snapshot_preview1\" \"clock_time_get\";(import \"wasi_snapshot_preview1\" \"proc_exit\"")
+    message (FATAL_ERROR "unexpected imports: ${imports}")
+endif()
+string (REGEX MATCHALL "v128\\.[a-z_]+|[fi](8x16|16x8|32x4|64x2)\\.[a-z_]+" simd "${text}")
+list (LENGTH simd count)
+message ("${MODULE}: ${count} SIMD instructions")
+if (FLAVOUR STREQUAL "simd" AND count LESS 100)
+    message (FATAL_ERROR "the SIMD module has only ${count} SIMD instructions")
+elseif (FLAVOUR STREQUAL "scalar" AND count GREATER 0)
+    message (FATAL_ERROR "the scalar module has SIMD instructions")
+endif()

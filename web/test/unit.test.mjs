@@ -1,0 +1,80 @@
+// The page's own rules without a browser: MIDI learn as the plug-in's MidiLearn, and the
+// parameters' text and steps as the plug-in's knobs show them.
+//   node --test unit.test.mjs   (RUV_WEB_SITE: the built site, for its exported table)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+
+const site = process.env.RUV_WEB_SITE;
+const { MidiLearn, isLearnable, describe } = await import (join (site, 'learn.js'));
+const { parameters, rowOf, format, keyStep, snap, toNormalised, fromNormalised } = await import (join (site, 'params.js'));
+const ids = parameters.map ((p) => p.id);
+const cc = (channel, controller, value) => [0xb0 | (channel - 1), controller, value];
+
+test ('learnable controllers: all but the pedals and channel mode', () => {
+    for (const [controller, learnable] of [[0, true], [1, true], [63, true], [64, false], [65, true], [66, false],
+                                           [67, true], [119, true], [120, false], [123, false], [127, false], [-1, false], [128, false]])
+        assert.equal (isLearnable (controller), learnable, `CC ${controller}`);
+});
+
+test ('learning takes the first learnable controller on its channel and plays it', () => {
+    const learn = new MidiLearn (parameters.length);
+    learn.startLearning (2);
+    assert.deepEqual (learn.process (cc (1, 64, 127)), [], 'sustain is never learnt');
+    assert.deepEqual (learn.process ([0x90, 60, 100]), [], 'a note is not a controller');
+    assert.equal (learn.learning, 2);
+    assert.deepEqual (learn.process (cc (5, 7, 127)), [[2, 1]]);
+    assert.equal (learn.learning, -1);
+    assert.deepEqual (learn.mappings[2], { channel: 5, controller: 7, inverted: false });
+    assert.equal (describe (learn.mappings[2]), 'CC 7, channel 5');
+    const moves = [ // message, moves
+        [cc (5, 7, 0), [[2, 0]]], [cc (4, 7, 0), []], [cc (5, 8, 0), []], [cc (5, 7, 127), [[2, 1]]],
+    ];
+    for (const [message, expected] of moves) assert.deepEqual (learn.process (message), expected, `${message}`);
+});
+
+test ('invert, move to another parameter, forget', () => {
+    const learn = new MidiLearn (parameters.length);
+    learn.setMapping (0, { channel: 1, controller: 20 });
+    learn.setInverted (0, true);
+    assert.deepEqual (learn.process (cc (1, 20, 127)), [[0, 0]]);
+    learn.startLearning (5);
+    learn.process (cc (1, 20, 0));
+    assert.equal (learn.mappings[0], null, 'the controller left the first parameter');
+    assert.deepEqual (learn.mappings[5], { channel: 1, controller: 20, inverted: false });
+    learn.setMapping (6, { channel: 2, controller: 20 }); // same number, another channel: both stay
+    assert.ok (learn.mappings[5] && learn.mappings[6]);
+    learn.forget (5);
+    assert.deepEqual (learn.process (cc (1, 20, 0)), []);
+    learn.setMapping (3, { channel: 1, controller: 66 });
+    assert.equal (learn.mappings[3], null, 'sostenuto cannot be mapped by hand either');
+    learn.forgetAll();
+    assert.equal (learn.hasMappings(), false);
+});
+
+test ('a saved mapping restores what is sound and skips the rest', () => {
+    const learn = new MidiLearn (parameters.length);
+    learn.setMapping (1, { channel: 3, controller: 21, inverted: true });
+    const saved = JSON.parse (JSON.stringify (learn.toJSON (ids)));
+    const restored = new MidiLearn (parameters.length);
+    restored.restore ({ ...saved, nosuch: { channel: 1, controller: 2 }, bar4: { channel: 3, controller: 21 },
+                        bar5: { channel: 17, controller: 2 }, bar6: { channel: 1, controller: 64 }, bar7: 'x' }, ids);
+    assert.deepEqual (restored.mappings[1], { channel: 3, controller: 21, inverted: true });
+    assert.equal (restored.mappings.filter (Boolean).length, 1, 'only the sound mapping came back');
+    restored.restore ('broken', ids);
+    assert.equal (restored.hasMappings(), false);
+});
+
+test ('value text and key steps as the plug-in shows them', () => {
+    const volume = parameters[rowOf.get ('volume')], drawbar = parameters[rowOf.get ('bar1')];
+    for (const [p, value, text] of [[drawbar, 0.9, '90 %'], [drawbar, 0.55, '55 %'], [drawbar, 0.999, '99 %'], [drawbar, 0, '0 %'],
+                                    [volume, -10, '-10.0 dB'], [volume, 6, '6.0 dB'], [volume, -60, '-60.0 dB'], [volume, -0.66, '-0.7 dB']])
+        assert.equal (format (p, Math.fround (value)), text, `${p.id} ${value}`);
+    assert.equal (keyStep (drawbar), 0.01);
+    assert.ok (Math.abs (keyStep (volume) - 0.7) < 1e-9, `volume step ${keyStep (volume)}`);
+    assert.equal (snap (drawbar, 0.1234), Math.fround (0.123));
+    assert.equal (snap (volume, 99), 6);
+    // Volume's skew 2.5 puts -10 dB at the middle of the knob's travel.
+    assert.ok (Math.abs (toNormalised (volume, -10) - Math.pow (50 / 66, 2.5)) < 1e-12);
+    for (const value of [-60, -33.3, -10, 0, 6]) assert.ok (Math.abs (fromNormalised (volume, toNormalised (volume, value)) - value) < 1e-9);
+});
