@@ -40,3 +40,6 @@ configure_preset() {
     [ "$preset" = release ] && tree=build
     [ -f "$tree/CMakeCache.txt" ] || cmake --preset "$preset" "${@:2}"
 }
+
+# ctest writes its results as JUnit XML where RUV_CTEST_JUNIT names a file (scripts/test.sh reads
+# them for its summary); the test scripts pass this on to every ctest they run.

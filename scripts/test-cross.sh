@@ -58,9 +58,9 @@ fi
 step "tests under emulation"
 if [ "$target" = windows ]; then
     # One virtual display for every Wine program of the run (tests/WineStandalone.sh says why).
-    on_display ctest --preset "$target" --parallel "$jobs"
+    on_display ctest --preset "$target" --parallel "$jobs" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
 else
-    ctest --preset "$target" --parallel "$jobs"
+    ctest --preset "$target" --parallel "$jobs" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
 fi
 
 step "done"

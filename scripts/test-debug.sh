@@ -11,4 +11,4 @@ source scripts/common.sh
 configure_preset debug
 cmake --build --preset debug --parallel "$(nproc)"
 
-on_display ctest --preset debug --parallel "$(nproc)"
+on_display ctest --preset debug --parallel "$(nproc)" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}

@@ -16,4 +16,4 @@ fi
 cmake --build --preset release --parallel "$(nproc)"
 
 # The editor tests open real windows: give them a virtual display.
-on_display ctest --preset release --parallel "$(nproc)"
+on_display ctest --preset release --parallel "$(nproc)" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}

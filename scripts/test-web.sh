@@ -21,4 +21,4 @@ fi
 cmake --build build-web/native --parallel "$(nproc)" || exit 1
 # Configured again each run: the list of browser cases is read from the test file.
 cmake build-web/native >/dev/null || exit 1
-ctest --test-dir build-web/native --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build-web/native --output-on-failure --parallel "$(nproc)" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}

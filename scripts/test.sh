@@ -26,15 +26,23 @@ passed=0
 failed=0
 results=()
 
-# Adds a ctest log's counts to the totals; a variant that never reached ctest counts as a failure.
+# Adds a variant's counts, read from ctest's own JUnit results, to the totals; a variant that
+# never reached ctest counts as a failure.
+junit_count() {
+    sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1
+}
+
 record() {
-    local name="$1" log="$2" started="$3" closing
-    closing="$(grep -E '[0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)"
-    if [[ "$closing" =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
-        local f="${BASH_REMATCH[1]}" total="${BASH_REMATCH[2]}"
-        passed=$((passed + total - f))
-        failed=$((failed + f))
-        results+=("$(printf '%-44s %4d passed, %d failed  (%ds)' "$name" $((total - f)) "$f" $((SECONDS - started)))")
+    local name="$1" junit="$2" started="$3"
+    if [ -s "$junit" ]; then
+        local tests failures skipped
+        tests="$(junit_count "$junit" tests)"
+        failures="$(junit_count "$junit" failures)"
+        skipped=$(( $(junit_count "$junit" disabled) + $(junit_count "$junit" skipped) ))
+        local run=$((tests - skipped))
+        passed=$((passed + run - failures))
+        failed=$((failed + failures))
+        results+=("$(printf '%-44s %4d passed, %d failed, %d not run  (%ds)' "$name" $((run - failures)) "$failures" "$skipped" $((SECONDS - started)))")
     else
         failed=$((failed + 1))
         results+=("$(printf '%-44s did not build or run  (%ds)' "$name" $((SECONDS - started)))")
@@ -49,17 +57,17 @@ run_preset() {
     configure_preset "$preset" &&
     cmake --build --preset "$preset" --parallel "$jobs" &&
     if [ "$display" = display ]; then
-        on_display ctest --preset "$preset" --parallel "$jobs"
+        on_display ctest --preset "$preset" --parallel "$jobs" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
     else
-        ctest --preset "$preset"
+        ctest --preset "$preset" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
     fi
 }
 
 # 1. The everyday suite.
 banner "Release: unit, host-level, factory, render, concurrency, RealtimeSanitizer, fuzz seeds"
 started=$SECONDS
-scripts/test-quick.sh 2>&1 | tee "$logs/release.log"
-record "Release suite (build/)" "$logs/release.log" "$started"
+RUV_CTEST_JUNIT="$logs/release.xml" scripts/test-quick.sh 2>&1 | tee "$logs/release.log"
+record "Release suite (build/)" "$logs/release.xml" "$started"
 
 # 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests.
 #    Every finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two
@@ -69,35 +77,35 @@ record "Release suite (build/)" "$logs/release.log" "$started"
 #    the random-size ones run).
 banner "AddressSanitizer + UBSan (build-asan/)"
 started=$SECONDS
-run_preset asan display 2>&1 | tee "$logs/asan.log"
-record "AddressSanitizer + UBSan (build-asan/)" "$logs/asan.log" "$started"
+RUV_CTEST_JUNIT="$logs/asan.xml" run_preset asan display 2>&1 | tee "$logs/asan.log"
+record "AddressSanitizer + UBSan (build-asan/)" "$logs/asan.xml" "$started"
 
 # 3. ThreadSanitizer over the concurrency test: any data race fails it.
 banner "ThreadSanitizer (build-tsan/)"
 started=$SECONDS
-run_preset tsan display 2>&1 | tee "$logs/tsan.log"
-record "ThreadSanitizer (build-tsan/)" "$logs/tsan.log" "$started"
+RUV_CTEST_JUNIT="$logs/tsan.xml" run_preset tsan display 2>&1 | tee "$logs/tsan.log"
+record "ThreadSanitizer (build-tsan/)" "$logs/tsan.xml" "$started"
 
 # 4. About a minute of state fuzzing from the committed seeds.
 banner "State fuzzer, libFuzzer + ASan + UBSan (build-fuzz/)"
 started=$SECONDS
-run_preset fuzz none 2>&1 | tee "$logs/fuzz.log"
-record "State fuzzer (build-fuzz/)" "$logs/fuzz.log" "$started"
+RUV_CTEST_JUNIT="$logs/fuzz.xml" run_preset fuzz none 2>&1 | tee "$logs/fuzz.log"
+record "State fuzzer (build-fuzz/)" "$logs/fuzz.xml" "$started"
 
 # 5. The Debug pass (assertions and leak detectors on), where the tree has one.
 if [ -x scripts/test-debug.sh ]; then
     banner "Debug pass (scripts/test-debug.sh)"
     started=$SECONDS
-    scripts/test-debug.sh 2>&1 | tee "$logs/debug.log"
-    record "Debug pass" "$logs/debug.log" "$started"
+    RUV_CTEST_JUNIT="$logs/debug.xml" scripts/test-debug.sh 2>&1 | tee "$logs/debug.log"
+    record "Debug pass" "$logs/debug.xml" "$started"
 fi
 
 # 6. The web edition: the engine compiled to wasm, the page in headless Chromium
 #    (scripts/test-web.sh: its renders equal the native baseline kernels', its controls, MIDI).
 banner "Web edition in headless Chromium (build-web/)"
 started=$SECONDS
-scripts/test-web.sh 2>&1 | tee "$logs/web.log"
-record "Web edition in headless Chromium (build-web/)" "$logs/web.log" "$started"
+RUV_CTEST_JUNIT="$logs/web.xml" scripts/test-web.sh 2>&1 | tee "$logs/web.log"
+record "Web edition in headless Chromium (build-web/)" "$logs/web.xml" "$started"
 
 # 7. The cross builds under emulation: the engine against the reference, the VST3 factory, the
 #    host-level tests through the target's own hosting code and bundles, and the demo rendered
@@ -109,8 +117,8 @@ for target in windows arm64; do
     esac
     banner "$name"
     started=$SECONDS
-    scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"
-    record "$name" "$logs/$target.log" "$started"
+    RUV_CTEST_JUNIT="$logs/$target.xml" scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"
+    record "$name" "$logs/$target.xml" "$started"
 done
 
 banner "Summary"
