@@ -49,7 +49,8 @@ void OrganProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     // The on-screen keyboard's notes join the host's; host notes are queued to light its keys.
     keyboardLink.exchange (midiMessages, numSamples);
 
-    // Mapped controllers move their parameters in this block.
+    // Recalled programs and mapped controllers move their parameters in this block.
+    userPresets.process (midiMessages);
     midiLearn.process (midiMessages);
 
     hostWorkarounds.blockProcessed();

@@ -4,8 +4,10 @@
 #include "plugin/KeyboardLink.h"
 #include "plugin/learn/HostMoves.h"
 #include "plugin/learn/MidiLearn.h"
+#include "plugin/presets/UserPresets.h"
 #include "plugin/standalone/StandaloneCompanion.h"
 #include "plugin/state/MidiLearnPart.h"
+#include "plugin/state/ProgramChangePart.h"
 #include "plugin/state/SavedState.h"
 #include "plugin/vst3/HostWorkarounds.h"
 
@@ -73,6 +75,9 @@ public:
     // Hardware controllers learnt onto the parameters; saved with the state.
     MidiLearn midiLearn { hostMoves };
 
+    // The user's own presets, and Program Change recalling them when switched on.
+    UserPresets userPresets { apvts, hostMoves, HostWorkarounds::programChangeArrivesAsController127 (wrapperType) };
+
 private:
     OrganEngine engine;
 
@@ -85,7 +90,8 @@ private:
 
     // The project as a host stores it: the parameters and the optional parts.
     MidiLearnPart midiLearnPart { midiLearn };
-    SavedState savedState { apvts, { &midiLearnPart } };
+    ProgramChangePart programChangePart { userPresets.programChanges() };
+    SavedState savedState { apvts, { &midiLearnPart, &programChangePart } };
 
     Params::LiveValues liveValues() const;
 

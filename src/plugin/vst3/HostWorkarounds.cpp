@@ -52,3 +52,14 @@ void HostWorkarounds::blockProcessed() noexcept
     restoreAfterHeldBackValues.store (false, std::memory_order_relaxed);
    #endif
 }
+
+bool HostWorkarounds::programChangeArrivesAsController127 (juce::AudioProcessor::WrapperType wrapper) noexcept
+{
+    // The client's option is on unless a build turns it off (the wrapper's default is 1).
+   #if JUCE_MAJOR_VERSION == 7 && (! defined (JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS) || JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS)
+    return wrapper == juce::AudioProcessor::wrapperType_VST3;
+   #else
+    juce::ignoreUnused (wrapper);
+    return false;
+   #endif
+}

@@ -30,6 +30,13 @@ public:
     // On the audio thread, once per block: what the client held back goes out with this block.
     void blockProcessed() noexcept;
 
+    // Whether a host's Program Change can reach processBlock as controller 127 carrying the
+    // program number. JUCE 7's VST3 client (traced in 7.0.5) maps every MIDI controller number,
+    // Program Change (130) among them, to a hidden parameter of its own, and turns a change of
+    // that parameter back into a controller message, its number limited to 127: a host that
+    // sends Program Change through that mapping is heard as controller 127.
+    static bool programChangeArrivesAsController127 (juce::AudioProcessor::WrapperType wrapper) noexcept;
+
 private:
     juce::AudioProcessorValueTreeState& state;
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "plugin/presets/PresetLibrary.h"
+#include "plugin/presets/ProgramChangeRecall.h"
+#include "plugin/presets/ProgramTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The organ's presets beyond the host's four factory programs: the user's library, and the
+// programs Program Change recalls (1 to 4 the factory presets, 5 to 128 the user's by number).
+// Every change to the library reaches the program table at once. Message thread, but process().
+class UserPresets
+{
+public:
+    UserPresets (juce::AudioProcessorValueTreeState& state, HostMoves& moves, bool controller127IsProgramChange,
+                 juce::File folder = PresetLibrary::defaultFolder());
+
+    const PresetLibrary& library() const noexcept { return presets; }
+
+    // Reads the folder again (a file copied in by hand appears).
+    void refresh();
+
+    // The current values as a preset; each updates the program table.
+    std::optional<juce::File> saveAsNew (const juce::String& name);
+    bool save (const juce::File& file);
+    std::optional<juce::File> rename (const juce::File& file, const juce::String& newName);
+    bool setProgram (const juce::File& file, std::optional<int> program);
+    bool remove (const juce::File& file);
+
+    // Sets what the preset holds, as a hand on each control would (message thread).
+    void choose (const PresetLibrary::Entry& entry);
+
+    ProgramChangeRecall& programChanges() noexcept { return recall; }
+    const ProgramChangeRecall& programChanges() const noexcept { return recall; }
+
+    // Audio thread.
+    void process (const juce::MidiBuffer& midi) noexcept { recall.process (midi); }
+
+private:
+    juce::AudioProcessorValueTreeState& state;
+    PresetLibrary presets;
+    ProgramTable programs;
+    ProgramChangeRecall recall;
+
+    PresetLibrary::Values currentValues() const;
+    void publishPrograms();
+};

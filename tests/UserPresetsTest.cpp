@@ -1,0 +1,395 @@
+// The user's own presets: their files, the folder they share, their program numbers, and Program
+// Change recalling them from the audio thread.
+#include "PresetFolder.h"
+#include "TestHelpers.h"
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Preset = PresetFile::Preset;
+
+    PresetLibrary::Values valuesFrom (float start)
+    {
+        PresetLibrary::Values values {};
+        for (size_t row = 0; row < Params::count; ++row)
+            values[row] = Params::table[row].minimum + (Params::table[row].maximum - Params::table[row].minimum) * std::fmod (start + 0.07f * (float) row, 1.0f);
+        return values;
+    }
+
+    std::vector<std::pair<juce::String, std::optional<int>>> listed (const PresetLibrary& library)
+    {
+        std::vector<std::pair<juce::String, std::optional<int>>> result;
+        for (const auto& entry : library.getEntries())
+            result.emplace_back (entry.preset.name, entry.preset.program);
+        return result;
+    }
+
+    juce::String presetText (const juce::String& name, const juce::String& program, const juce::String& values)
+    {
+        return "{ \"format\": \"RUV AZOZU preset\", \"version\": 1, \"name\": " + name + ", \"program\": " + program
+             + ", \"values\": " + values + " }";
+    }
+}
+
+TEST (PresetFile, ReadsBackWhatItWrites)
+{
+    Preset preset;
+    preset.name = "Slow Ballad";
+    preset.program = 7;
+    for (size_t row = 0; row < Params::count; ++row)
+        preset.values[row] = valuesFrom (0.3f)[row];
+
+    const auto text = PresetFile::toText (preset);
+    EXPECT_TRUE (text.contains ("\"bar1\"") && text.contains ("\"volume\"") && text.contains ("Slow Ballad")) << text;
+    const auto read = PresetFile::fromText (text);
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->name, "Slow Ballad");
+    EXPECT_EQ (read->program, 7);
+    for (size_t row = 0; row < Params::count; ++row)
+        EXPECT_EQ (read->values[row], preset.values[row]) << Params::table[row].id;
+}
+
+// Bad files cost nothing: each is refused whole, or read value by value with the bad ones left out.
+TEST (PresetFile, TakesWhatIsSoundFromABadFileValueByValue)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool isPreset;
+        std::optional<int> program = std::nullopt;
+        float bar1 = std::numeric_limits<float>::quiet_NaN(); // NaN: bar1 absent
+        float volume = std::numeric_limits<float>::quiet_NaN();
+    };
+    const auto absent = std::numeric_limits<float>::quiet_NaN();
+    const juce::String good = presetText ("\"A\"", "9", "{ \"bar1\": 0.5, \"volume\": -3 }");
+
+    const Case cases[] = {
+        { "sound", good, true, 9, 0.5f, -3.0f },
+        { "garbage", "\x01\x02 not json at all", false },
+        { "truncated", good.dropLastCharacters (12), false },
+        { "empty", "", false },
+        { "an array", "[1, 2, 3]", false },
+        { "another format", good.replace ("RUV AZOZU preset", "some synth"), false },
+        { "a later version", good.replace ("\"version\": 1", "\"version\": 2"), false },
+        { "the version as text", good.replace ("\"version\": 1", "\"version\": \"1\""), false },
+        { "values not an object", presetText ("\"A\"", "9", "[0.5]"), false },
+        { "huge", presetText ("\"" + juce::String::repeatedString ("x", 70000) + "\"", "9", "{}"), false },
+        { "values out of range", presetText ("\"A\"", "9", "{ \"bar1\": 7, \"volume\": -1e9 }"), true, 9, 1.0f, -60.0f },
+        { "wrong types", presetText ("\"A\"", "9", "{ \"bar1\": \"0.5\", \"volume\": [1] }"), true, 9, absent, absent },
+        { "unknown IDs", presetText ("\"A\"", "9", "{ \"bar10\": 0.5, \"BAR1\": 0.2, \"volume\": -6 }"), true, 9, absent, -6.0f },
+        { "a duplicate ID", presetText ("\"A\"", "9", "{ \"bar1\": 0.2, \"bar1\": 0.6 }"), true, 9, 0.6f, absent },
+        { "a factory program number", presetText ("\"A\"", "3", "{ \"bar1\": 0.5 }"), true, std::nullopt, 0.5f, absent },
+        { "number 129", presetText ("\"A\"", "129", "{}"), true, std::nullopt, absent, absent },
+        { "number 5.5", presetText ("\"A\"", "5.5", "{}"), true, std::nullopt, absent, absent },
+        { "number as text", presetText ("\"A\"", "\"6\"", "{}"), true, std::nullopt, absent, absent },
+        { "no name", presetText ("7", "128", "{}"), true, 128, absent, absent },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto preset = PresetFile::fromText (c.text);
+        ASSERT_EQ (preset.has_value(), c.isPreset);
+        if (! preset)
+            continue;
+        EXPECT_EQ (preset->program, c.program);
+        const auto check = [] (const std::optional<float>& value, float expected)
+        {
+            if (std::isnan (expected))
+                EXPECT_FALSE (value.has_value());
+            else
+                EXPECT_EQ (value, std::optional<float> (expected));
+        };
+        check (preset->values[Params::bar1], c.bar1);
+        check (preset->values[Params::volume], c.volume);
+    }
+}
+
+TEST (PresetFile, FileNamesEveryFileSystemTakes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Slow Ballad", "Slow Ballad" },
+        { "a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j" },
+        { "tab\there", "tab_here" },
+        { "CON", "_CON" },
+        { "lpt1.txt", "_lpt1.txt" },
+        { "Console", "Console" },
+        { "ends with dots...", "ends with dots" },
+        { "  spaced  ", "spaced" },
+        { "", "Preset" },
+        { "...", "Preset" },
+        { "Gospel \xc3\xa9t\xc3\xa9", "Gospel \xc3\xa9t\xc3\xa9" },
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (PresetFile::safeFileName (juce::String::fromUTF8 (name)), juce::String::fromUTF8 (expected)) << name;
+
+    EXPECT_EQ (PresetFile::safeFileName (juce::String::repeatedString ("long ", 40)).length(), 64);
+    EXPECT_EQ (PresetFile::safeFileName (juce::String::repeatedString ("x", 63) + " y").length(), 63); // the space cut off last
+}
+
+TEST (PresetLibrary, NumbersStayWithTheirPresetsWhateverIsAddedOrDeleted)
+{
+    PresetFolder folder;
+    PresetLibrary library (folder.folder);
+    EXPECT_TRUE (library.getEntries().empty());
+
+    const auto a = library.saveAsNew ("Alpha", valuesFrom (0.1f));
+    const auto b = library.saveAsNew ("Bravo", valuesFrom (0.2f));
+    const auto c = library.saveAsNew ("Charlie", valuesFrom (0.3f));
+    ASSERT_TRUE (a && b && c);
+    using List = std::vector<std::pair<juce::String, std::optional<int>>>;
+    EXPECT_EQ (listed (library), (List { { "Alpha", 5 }, { "Bravo", 6 }, { "Charlie", 7 } }));
+
+    // Deleting one renumbers nobody; the next new preset takes the lowest free number.
+    EXPECT_TRUE (library.remove (*b));
+    EXPECT_EQ (listed (library), (List { { "Alpha", 5 }, { "Charlie", 7 } }));
+    ASSERT_TRUE (library.saveAsNew ("Delta", valuesFrom (0.4f)));
+    EXPECT_EQ (listed (library), (List { { "Alpha", 5 }, { "Charlie", 7 }, { "Delta", 6 } }));
+
+    // A number is changed only to a free one.
+    EXPECT_FALSE (library.setProgram (*a, 7));
+    EXPECT_TRUE (library.setProgram (*a, 100));
+    EXPECT_FALSE (library.setProgram (*a, 4));
+    EXPECT_EQ (listed (library), (List { { "Alpha", 100 }, { "Charlie", 7 }, { "Delta", 6 } }));
+    EXPECT_EQ (library.lowestFreeProgram(), 5);
+
+    // Renamed, a preset keeps its number and values under a new file; the old file is gone.
+    const auto valuesOfC = library.find (*c)->preset.values;
+    const auto renamed = library.rename (*c, "Zulu");
+    ASSERT_TRUE (renamed);
+    EXPECT_FALSE (c->exists());
+    EXPECT_EQ (renamed->getFileName(), "Zulu.ruvpreset");
+    EXPECT_EQ (library.find (*renamed)->preset.program, 7);
+    EXPECT_EQ (library.find (*renamed)->preset.values, valuesOfC);
+
+    // Names that differ only in letter case, or are the same, get files of their own.
+    const auto upper = library.saveAsNew ("ZULU", valuesFrom (0.5f));
+    const auto same = library.saveAsNew ("Zulu", valuesFrom (0.6f));
+    ASSERT_TRUE (upper && same);
+    EXPECT_EQ (upper->getFileName(), "ZULU (2).ruvpreset");
+    EXPECT_EQ (same->getFileName(), "Zulu (3).ruvpreset");
+    EXPECT_EQ (library.getEntries().size(), 5u);
+
+    // A rename to its own name in other letters is still one file.
+    const auto recased = library.rename (*renamed, "zulu");
+    ASSERT_TRUE (recased);
+    EXPECT_EQ (library.getEntries().size(), 5u);
+    EXPECT_EQ (library.find (*recased)->preset.program, 7);
+}
+
+TEST (PresetLibrary, FilesCopiedInByHandAppearAndClashingNumbersGoToTheFirstByName)
+{
+    PresetFolder folder;
+    PresetLibrary library (folder.folder);
+
+    folder.file ("b.ruvpreset").replaceWithText (presetText ("\"Bass Pedal\"", "12", "{ \"bar1\": 0.25 }"));
+    folder.file ("a.ruvpreset").replaceWithText (presetText ("\"Swell\"", "12", "{ \"bar2\": 0.5 }"));
+    folder.file ("c.ruvpreset").replaceWithText (presetText ("\"\"", "13", "{ \"bar3\": 0.5 }"));
+    // Not presets, or not for the list: none of them is listed or touched.
+    folder.file ("garbage.ruvpreset").replaceWithText ("{ broken");
+    folder.file ("huge.ruvpreset").replaceWithText (presetText ("\"Huge\"", "20", "{}") + juce::String::repeatedString (" ", 70000));
+    folder.file ("notes.txt").replaceWithText (presetText ("\"Text\"", "21", "{}"));
+    folder.file (".Half.ruvpreset.writing").replaceWithText (presetText ("\"Half\"", "22", "{}"));
+    EXPECT_TRUE (library.getEntries().empty()) << "read before the next rescan";
+
+    library.rescan();
+    using List = std::vector<std::pair<juce::String, std::optional<int>>>;
+    EXPECT_EQ (listed (library), (List { { "Bass Pedal", 12 }, { "c", 13 }, { "Swell", std::nullopt } }));
+
+    // Giving the other one a number of its own leaves the first where it was.
+    ASSERT_TRUE (library.setProgram (folder.file ("a.ruvpreset"), 14));
+    EXPECT_EQ (listed (library), (List { { "Bass Pedal", 12 }, { "c", 13 }, { "Swell", 14 } }));
+    EXPECT_EQ (folder.file ("garbage.ruvpreset").loadFileAsString(), "{ broken");
+    EXPECT_TRUE (folder.file (".Half.ruvpreset.writing").existsAsFile());
+}
+
+// A write that cannot finish leaves the old preset as it was and no half-written file in the list.
+TEST (PresetLibrary, AFailedWriteKeepsTheOldPreset)
+{
+    PresetFolder folder;
+    PresetLibrary library (folder.folder);
+    const auto file = library.saveAsNew ("Keep", valuesFrom (0.1f));
+    ASSERT_TRUE (file);
+    const auto before = file->loadFileAsString();
+
+    // The temporary file's place is taken by a folder: the new text cannot be written.
+    ASSERT_TRUE (folder.file (".Keep.ruvpreset.writing").createDirectory());
+    EXPECT_FALSE (library.save (*file, valuesFrom (0.9f)));
+    EXPECT_EQ (file->loadFileAsString(), before);
+    EXPECT_EQ (library.getEntries().size(), 1u);
+
+    // Control: with the place free again, the same save goes through.
+    ASSERT_TRUE (folder.file (".Keep.ruvpreset.writing").deleteRecursively());
+    EXPECT_TRUE (library.save (*file, valuesFrom (0.9f)));
+    EXPECT_NE (file->loadFileAsString(), before);
+}
+
+TEST (PresetLibrary, AThousandPresetsAreReadWithTheirNumbers)
+{
+    PresetFolder folder;
+    for (int i = 0; i < 1000; ++i)
+        folder.file ("p" + juce::String (i).paddedLeft ('0', 4) + ".ruvpreset")
+            .replaceWithText (presetText ("\"P" + juce::String (i).paddedLeft ('0', 4) + "\"", juce::String (5 + i % 124), "{ \"bar1\": 0.5 }"));
+
+    PresetLibrary library (folder.folder);
+    ASSERT_EQ (library.getEntries().size(), 1000u);
+    int numbered = 0;
+    for (const auto& entry : library.getEntries())
+        numbered += entry.preset.program.has_value() ? 1 : 0;
+    EXPECT_EQ (numbered, 124); // one preset for each of 5..128, the first by name
+    EXPECT_EQ (library.findProgram (5)->preset.name, "P0000");
+    EXPECT_FALSE (library.lowestFreeProgram().has_value());
+}
+
+namespace
+{
+    juce::MidiBuffer programChange (int number, int position = 0, int channel = 1)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::programChange (channel, number), position);
+        return midi;
+    }
+
+    void play (OrganProcessor& processor, const juce::MidiBuffer& midi, int numSamples = 256)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::MidiBuffer copy (midi);
+        processor.processBlock (buffer, copy);
+    }
+
+    float valueOf (OrganProcessor& processor, Params::Index row)
+    {
+        return processor.apvts.getRawParameterValue (Params::table[row].id)->load();
+    }
+}
+
+TEST (ProgramChange, RecallsPresetsInItsBlockOnlyWhenSwitchedOn)
+{
+    PresetFolder folder;
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    // A registration saved as program 5, then the controls moved elsewhere.
+    test::setParameter (processor.apvts, "bar1", 0.123f);
+    test::setParameter (processor.apvts, "volume", -20.0f);
+    ASSERT_TRUE (processor.userPresets.saveAsNew ("Slow Ballad"));
+    test::setParameter (processor.apvts, "bar1", 0.8f);
+    test::setParameter (processor.apvts, "volume", -5.0f);
+    const auto before = test::parameterValues (processor.apvts);
+
+    // Off (the default): Program Change does nothing.
+    EXPECT_FALSE (processor.userPresets.programChanges().isEnabled());
+    play (processor, programChange (4));
+    processor.hostMoves.forward();
+    EXPECT_EQ (test::parameterValues (processor.apvts), before);
+
+    // On: program 5 from the block the message arrives in, on any channel; then the host hears.
+    processor.userPresets.programChanges().setEnabled (true);
+    play (processor, programChange (4, 100, 16));
+    EXPECT_NEAR (valueOf (processor, Params::bar1), 0.123f, 1e-6f);
+    EXPECT_NEAR (valueOf (processor, Params::volume), -20.0f, 1e-4f);
+    EXPECT_EQ (processor.userPresets.programChanges().lastRecalled(), 5);
+    processor.hostMoves.forward();
+    EXPECT_NEAR (test::parameterValues (processor.apvts)["bar1"], 0.123f, 1e-6f);
+    const auto saved = test::saveState (processor);
+    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    EXPECT_NEAR ((double) tree.getChildWithProperty ("id", "bar1")["value"], 0.123, 1e-6);
+
+    // A number no preset has does nothing.
+    const auto recalled = test::parameterValues (processor.apvts);
+    play (processor, programChange (99));
+    processor.hostMoves.forward();
+    EXPECT_EQ (test::parameterValues (processor.apvts), recalled);
+
+    // A factory program sets what choosing it in the box sets: its listed values, the others stay.
+    OrganProcessor chosen;
+    for (auto* instance : { &chosen })
+        for (const auto& [id, value] : recalled)
+            test::setParameter (instance->apvts, id, value);
+    chosen.setCurrentProgram (1);
+    play (processor, programChange (1));
+    processor.hostMoves.forward();
+    const auto byProgramChange = test::parameterValues (processor.apvts);
+    for (const auto& [id, value] : test::parameterValues (chosen.apvts))
+        EXPECT_NEAR (byProgramChange.at (id), value, 1e-6f) << id;
+
+    // Controller 127 is a channel mode message here, not a program (it is a program only where
+    // the framework's VST3 client turns one into it).
+    play (processor, juce::MidiBuffer ([] { juce::MidiBuffer m; m.addEvent (juce::MidiMessage::controllerEvent (1, 127, 4), 0); return m; }()));
+    processor.hostMoves.forward();
+    EXPECT_EQ (test::parameterValues (processor.apvts), byProgramChange);
+}
+
+TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)
+{
+    PresetFolder folder;
+    OrganProcessor processor;
+    const auto off = test::saveState (processor);
+    EXPECT_FALSE (juce::ValueTree::readFromData (off.getData(), off.getSize()).getChildWithName ("PROGRAM_CHANGE").isValid());
+
+    processor.userPresets.programChanges().setEnabled (true);
+    const auto on = test::saveState (processor);
+    EXPECT_NE (on, off);
+
+    OrganProcessor reopened;
+    reopened.setStateInformation (on.getData(), (int) on.getSize());
+    EXPECT_TRUE (reopened.userPresets.programChanges().isEnabled());
+    EXPECT_EQ (test::saveState (reopened), on);
+    reopened.setStateInformation (off.getData(), (int) off.getSize());
+    EXPECT_FALSE (reopened.userPresets.programChanges().isEnabled());
+    EXPECT_EQ (test::saveState (reopened), off);
+
+    // Anything but a plain "on" is off.
+    for (const auto& odd : { juce::var ("1"), juce::var (2), juce::var (1.0), juce::var() })
+    {
+        auto tree = processor.apvts.copyState();
+        tree.appendChild (juce::ValueTree ("PROGRAM_CHANGE", { { "recall", odd } }), nullptr);
+        const auto bytes = test::encode (tree);
+        reopened.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_FALSE (reopened.userPresets.programChanges().isEnabled()) << odd.toString();
+    }
+}
+
+// Program Change floods on the audio thread while the message thread saves, renames and deletes
+// presets between blocks: nothing is allocated in processBlock.
+TEST (ProgramChange, FloodsAllocateNothingWhilePresetsChange)
+{
+    if (! test::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
+    PresetFolder folder;
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.userPresets.programChanges().setEnabled (true);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (65536);
+    juce::Random random (29);
+    std::optional<juce::File> last;
+
+    long allocations = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block % 10 == 0)
+            last = processor.userPresets.saveAsNew ("Flood " + juce::String (block));
+        if (block % 30 == 15 && last)
+            last = processor.userPresets.rename (*last, "Renamed " + juce::String (block));
+        if (block % 40 == 39 && last)
+            processor.userPresets.remove (*last);
+        processor.hostMoves.forward();
+
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        for (int i = 0; i < (block % 25 == 24 ? 3000 : 4); ++i)
+            midi.addEvent (juce::MidiMessage::programChange (1 + random.nextInt (16), random.nextInt (128)), random.nextInt (256));
+
+        test::AllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        allocations += counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (processor.userPresets.programChanges().recallCount(), 0);
+}
