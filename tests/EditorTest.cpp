@@ -32,6 +32,8 @@ namespace
                     meter = m;
                 else if (auto* k = dynamic_cast<juce::MidiKeyboardComponent*> (child))
                     keyboard = k;
+                else if (auto* field = dynamic_cast<rir::ui::PresetNameField*> (child))
+                    nameField = field;
                 else
                     controls.push_back (child);
             }
@@ -49,6 +51,7 @@ namespace
         juce::ComboBox* presetBox = nullptr;
         rir::ui::MeterComponent* meter = nullptr;
         juce::MidiKeyboardComponent* keyboard = nullptr;
+        rir::ui::PresetNameField* nameField = nullptr;
     };
 
     using uitest::textBoxOf;

@@ -18,12 +18,43 @@ public:
         setTitle ("Preset");
     }
 
+    // The box's own menu (right click, Shift+F10 or the menu key), and a call just before its
+    // list opens.
+    std::function<void()> onContextMenu, onListOpening;
+
+    // Shift+F10 opens the box's menu from the keyboard. The menu key itself never reaches a
+    // component in JUCE 7.0.5: its X11 and Windows peers treat it as a modifier key.
+    static bool isMenuKey (const juce::KeyPress& key)
+    {
+        return key.getKeyCode() == juce::KeyPress::F10Key && key.getModifiers().isShiftDown();
+    }
+
+    void showPopup() override
+    {
+        if (onListOpening != nullptr)
+            onListOpening();
+        juce::ComboBox::showPopup();
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (e.mods.isPopupMenu() && onContextMenu != nullptr)
+            onContextMenu();
+        else
+            juce::ComboBox::mouseDown (e);
+    }
+
     bool keyPressed (const juce::KeyPress& key) override
     {
         bool used = false;
         if (key == juce::KeyPress::spaceKey)
         {
             showPopup();
+            used = true;
+        }
+        else if (isMenuKey (key) && onContextMenu != nullptr)
+        {
+            onContextMenu();
             used = true;
         }
         else

@@ -92,6 +92,19 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
 
     addAndMakeVisible (presetBox);
     fillPresetBox();
+    presetBox.onChange = [this] { choosePresetFromBox(); };
+    presetBox.onListOpening = [this] { processorRef.userPresets.refresh(); fillPresetBox(); };
+    presetBox.onContextMenu = [this]
+    {
+        presetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (presetBox),
+                                    [safe = juce::Component::SafePointer<OrganEditor> (this)] (int item)
+                                    {
+                                        if (safe != nullptr && item != 0)
+                                            safe->choosePresetItem (item);
+                                    });
+    };
+    addChildComponent (presetNameField);
+    shownRecallCount = processorRef.userPresets.programChanges().recallCount();
 
     addAndMakeVisible (meter);
 
@@ -183,25 +196,6 @@ void OrganEditor::buildControls()
     }
 }
 
-void OrganEditor::fillPresetBox()
-{
-    presetBox.clear (juce::dontSendNotification);
-
-    const auto& presets = Presets::getFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        presetBox.addItem (presets[i].name, (int) i + 1);
-
-    // Without notification: opening the window must not reload the program.
-    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
-
-    presetBox.onChange = [this]
-    {
-        const int id = presetBox.getSelectedId();
-        if (id > 0)
-            processorRef.setCurrentProgram (id - 1);
-    };
-}
-
 //==============================================================================
 void OrganEditor::paint (juce::Graphics& g)
 {
@@ -258,6 +252,7 @@ void OrganEditor::resized()
 
     auto header = area.removeFromTop (headerHeight);
     header.removeFromLeft (titleWidth); // painted title, no component
+    presetNameField.setBounds (header.withTrimmedLeft (juce::jmax (0, header.getWidth() - presetWidth - meterWidth - 120)));
     presetBox.setBounds (header.removeFromRight (presetWidth).reduced (4, 14));
     meter.setBounds (header.removeFromRight (meterWidth).reduced (4, 6));
 
@@ -338,6 +333,9 @@ void OrganEditor::timerCallback()
 
     if (processorRef.midiLearn.getRevision() != shownMidiLearnRevision)
         showMidiLearnMarks();
+
+    if (processorRef.userPresets.programChanges().recallCount() != shownRecallCount)
+        showRecalledPreset();
 
     if (frameCache == nullptr)
     {

@@ -4,6 +4,7 @@
 #include "ui/EditorControls.h"
 #include "ui/FrameCache.h"
 #include "ui/MeterComponent.h"
+#include "ui/PresetNameField.h"
 #include "ui/RirLookAndFeel.h"
 #include "ui/Theme.h"
 
@@ -61,6 +62,15 @@ public:
     juce::PopupMenu midiLearnMenu (Params::Index parameter) const;
     void chooseMidiLearnItem (Params::Index parameter, int item);
 
+    // The preset box's menu (right click, or Shift+F10 on the box): the user's presets and the
+    // Program Change switch; choosing "Program number" items sets firstNumberItem + the number.
+    enum PresetItem { saveAsNewItem = 1, saveItem, renameItem, deleteItem, showFolderItem, programChangeItem,
+                      noNumberItem, firstNumberItem = 1000 };
+    juce::PopupMenu presetMenu() const;
+    void choosePresetItem (int item);
+    rir::ui::PresetBox& getPresetBox() noexcept { return presetBox; }
+    rir::ui::PresetNameField& getPresetNameField() noexcept { return presetNameField; }
+
     bool keyPressed (const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
 
@@ -88,7 +98,13 @@ private:
     void paintBackground (juce::Graphics& g) const;
     void buildControls();
     void fillPresetBox();
+    void choosePresetFromBox();
+    void showRecalledPreset();
     void showMidiLearnMarks();
+
+    // The user's presets listed in the box, by item ID (firstUserItem + index).
+    static constexpr int firstUserItem = 1000;
+    std::vector<juce::File> listedUserPresets;
 
     std::vector<Cell> cells;
     std::vector<std::unique_ptr<juce::Component>> controls;
@@ -97,12 +113,14 @@ private:
     rir::ui::PresetBox presetBox;
     rir::ui::MeterComponent meter;
     rir::ui::OnScreenKeyboard keyboard;
+    rir::ui::PresetNameField presetNameField;
 
     rir::ui::FrameCache* frameCache = nullptr; // owned by the component once installed
     juce::Image background;                    // background and header, at backgroundScale
     int backgroundScale = 0;
     rir::ui::Theme shownTheme = rir::ui::mutableTheme(); // what the caches were drawn with
     int shownMidiLearnRevision = -1;
+    int shownRecallCount = 0;
 
     TabIntoEditor tabIntoEditor { *this };
     juce::Component::SafePointer<juce::Component> tabWindow; // where tabIntoEditor listens

@@ -52,6 +52,7 @@ bool UserPresets::remove (const juce::File& file)
 
 void UserPresets::choose (const PresetLibrary::Entry& entry)
 {
+    chosenFile = entry.file;
     for (size_t row = 0; row < Params::count; ++row)
         if (const auto value = entry.preset.values[row])
             if (auto* parameter = state.getParameter (Params::table[row].id))

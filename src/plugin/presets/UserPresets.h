@@ -27,8 +27,13 @@ public:
     bool setProgram (const juce::File& file, std::optional<int> program);
     bool remove (const juce::File& file);
 
-    // Sets what the preset holds, as a hand on each control would (message thread).
+    // Sets what the preset holds, as a hand on each control would, and remembers it as chosen.
     void choose (const PresetLibrary::Entry& entry);
+
+    // The user preset last chosen, saved or recalled, which the preset box shows; none after a
+    // factory preset.
+    const PresetLibrary::Entry* chosen() const { return presets.find (chosenFile); }
+    void setChosen (const juce::File& file) { chosenFile = file; }
 
     ProgramChangeRecall& programChanges() noexcept { return recall; }
     const ProgramChangeRecall& programChanges() const noexcept { return recall; }
@@ -41,6 +46,7 @@ private:
     PresetLibrary presets;
     ProgramTable programs;
     ProgramChangeRecall recall;
+    juce::File chosenFile;
 
     PresetLibrary::Values currentValues() const;
     void publishPrograms();
