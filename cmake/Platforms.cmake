@@ -35,7 +35,7 @@ endif()
 # GCC contracts a*b+c into one fused multiply-add wherever the target has one: on aarch64 always,
 # on x86-64 never in baseline code (the kernels' AVX2 and AVX-512 copies fuse only where they say
 # so). Contraction is turned off on the other targets so they round as x86-64 does: parameter
-# ranges, smoothing and gains come out bit-identical (tests/ParameterTableTest.cpp fails on
+# ranges, smoothing and gains come out bit-identical (tests/engine/ParameterTableTest.cpp fails on
 # aarch64 without this).
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
     add_compile_options (-ffp-contract=off)

@@ -3,8 +3,8 @@
 #
 # The wiring every test program, proof and tool shares, in one place:
 #   ENGINE       links the engine library alone: no plug-in, no GUI, no display
-#   SHARED_CODE  links the plug-in's shared-code library with the JUCE include paths and
-#                definitions that library keeps private (src/ among them)
+#   SHARED_CODE  links ruv_shared_code (below): the plug-in's shared-code library with the JUCE
+#                include paths and definitions that library keeps private (src/ among them)
 #   HOST         links rir_host, JUCE's plug-in hosting code
 #   GTEST        GoogleTest with our main: JUCE assertions fail the test that fires them, and
 #                programs that link the plug-in or the host get JUCE's message manager for the
@@ -22,12 +22,23 @@
 #   host         the built bundles through JUCE's hosting code
 #   format       the standalone program, the LV2 metadata, the package and the render tool
 #   concurrency, rtsan, fuzz     the proofs
+
+# The plug-in's shared code as a program outside the plug-in builds against it: the library, and
+# the include folders and definitions it keeps private, which its headers need all the same.
+add_library (ruv_shared_code INTERFACE)
+target_include_directories (ruv_shared_code INTERFACE $<TARGET_PROPERTY:RuvAzozu,INCLUDE_DIRECTORIES>)
+target_compile_definitions (ruv_shared_code INTERFACE $<TARGET_PROPERTY:RuvAzozu,COMPILE_DEFINITIONS>)
+target_link_libraries (ruv_shared_code INTERFACE RuvAzozu)
+
 function (ruv_wire_program target)
     cmake_parse_arguments (PARSE_ARGV 1 arg "ENGINE;SHARED_CODE;HOST;GTEST;GTEST_MAIN;OUTPUT_DIR" "LABEL" "FORMATS;LIBRARIES")
 
     # Our headers: the engine's folder for the parameter table every program reads (a plain
     # header), the tools' helpers, and for the programs under tests/ their shared support.
     target_include_directories (${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/engine)
+    if (arg_SHARED_CODE) # first, so that its include folders come where they always did
+        target_link_libraries (${target} PRIVATE ruv_shared_code)
+    endif()
     target_link_libraries (${target} PRIVATE ruv_tool_support)
     string (FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" underTests)
     if (underTests EQUAL 0)
@@ -36,12 +47,6 @@ function (ruv_wire_program target)
 
     if (arg_ENGINE)
         target_link_libraries (${target} PRIVATE ruv_engine)
-    endif()
-
-    if (arg_SHARED_CODE)
-        target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:RuvAzozu,INCLUDE_DIRECTORIES>)
-        target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:RuvAzozu,COMPILE_DEFINITIONS>)
-        target_link_libraries (${target} PRIVATE RuvAzozu)
     endif()
 
     if (arg_HOST)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioChecks.h"
+#include "RenderInBlocks.h"
 #include "plugin/PluginProcessor.h"
 
 #include <map>
@@ -46,25 +47,8 @@ namespace test
 
         Render (juce::AudioProcessor& processor, int totalSamples, int blockSize,
                 const juce::MidiBuffer& events = {}, int numChannels = 2)
-            : output (numChannels, totalSamples)
+            : output (renderInBlocks (processor, events, totalSamples, blockSize, numChannels))
         {
-            juce::AudioBuffer<float> block (numChannels, blockSize);
-            juce::MidiBuffer midi;
-
-            for (int start = 0; start < totalSamples; start += blockSize)
-            {
-                const int length = juce::jmin (blockSize, totalSamples - start);
-                block.setSize (numChannels, length, false, false, true);
-                midi.clear();
-                for (const auto metadata : events)
-                    if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
-                        midi.addEvent (metadata.getMessage(), metadata.samplePosition - start);
-
-                processor.processBlock (block, midi);
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                    output.copyFrom (ch, start, block, ch, 0, length);
-            }
         }
     };
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XDisplay.h"
+#include "NoDisplaySkip.h"
 
 #include <X11/Xutil.h>
 
@@ -74,8 +74,7 @@ namespace
 TEST (HostedEditor, OpensAtItsFixedSizeAndSurvivesReopeningWhileAudioRuns)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
 
     rir::host::PluginHost host;

@@ -12,7 +12,7 @@
 // Named before X11's headers, which define KeyPress as a macro.
 using JuceKeyPress = juce::KeyPress;
 
-#include "XDisplay.h"
+#include "NoDisplaySkip.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -216,8 +216,7 @@ TEST (OrganEditor, KnobsShowTheParameterTextsAndCarryTheLookAndFeelColours)
 TEST (OrganEditor, KeyboardStartsAtC1WithTwentyPixelKeysAndPlaysTheOrgan)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
 
     OrganProcessor processor;

@@ -1,13 +1,12 @@
 // A state the host restores comes back as it was saved, whatever the session did before: programs
 // chosen in the host's list or the editor, parameters moved, blocks processed or not. Checked
 // through the built VST3 and LV2 bundles in JUCE's hosts, as a DAW or a validator drives them.
-#include "HostedParameters.h"
+#include "HostedFormat.h"
 #include "ParameterTable.h"
-#include "PluginHost.h"
 
 #include <gtest/gtest.h>
 
-#include "XDisplay.h"
+#include "NoDisplaySkip.h"
 
 #include <X11/extensions/XTest.h>
 
@@ -20,17 +19,9 @@ namespace
     constexpr size_t numOrganParameters = Params::count;
     const char* idOf (size_t index) { return Params::table[index].id; }
 
-    struct Format
-    {
-        const char* name;
-        const char* binary;
-        bool isVst3;
-    };
-
-    void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
-
-    const Format vst3 { "VST3", RUV_VST3_BINARY, true };
-    const Format lv2  { "LV2", RUV_LV2_BINARY, false };
+    using Format = test::HostedFormat;
+    const Format& vst3 = Format::vst3();
+    const Format& lv2 = Format::lv2();
 
     using Values = std::array<float, numOrganParameters>;
 
@@ -40,7 +31,7 @@ namespace
         explicit Hosted (const Format& f) : format (f)
         {
             juce::String error;
-            plugin = host.load (rir::host::bundleFor (juce::File (format.binary)), 48000.0, 512, error);
+            plugin = format.load (host, 48000.0, 512, error);
             if (plugin == nullptr)
             {
                 ADD_FAILURE() << error;
@@ -50,7 +41,7 @@ namespace
             juce::StringArray ids;
             for (size_t i = 0; i < numOrganParameters; ++i)
                 ids.add (idOf (i));
-            const auto found = test::hostedParameters (*plugin, format.isVst3, ids);
+            const auto found = format.parameters (*plugin, ids);
             std::copy (found.begin(), found.end(), parameters.begin());
 
             for (size_t i = 0; i < numOrganParameters; ++i)
@@ -343,7 +334,7 @@ namespace
     juce::String clickableDisplay (const test::XDisplay& x)
     {
         if (! x.isOpen())
-            return "no X display: run under xvfb-run";
+            return test::noDisplay;
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (! XTestQueryExtension (x.get(), &eventBase, &errorBase, &major, &minor))
             return "the X server has no XTEST extension";

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XDisplay.h"
+#include "NoDisplaySkip.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -254,8 +254,7 @@ namespace
 TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
 
     const auto home = freshHome();
@@ -293,8 +292,7 @@ TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
 TEST (Standalone, ReplacesGarbageInItsMidiInputsRecordAndKeepsRunning)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
 
     const auto home = freshHome();
@@ -345,8 +343,7 @@ TEST (Standalone, ReplacesGarbageInItsMidiInputsRecordAndKeepsRunning)
 TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))

@@ -1,10 +1,9 @@
 // Loads the built VST3 and LV2 bundles through JUCE's hosting code and checks what a DAW sees:
 // every behaviour is checked in both formats, and the two formats against each other.
 #include "AllocationCounter.h"
-#include "HostedBinaries.h"
-#include "HostedParameters.h"
+#include "HostedFormat.h"
 #include "ParameterTable.h"
-#include "PluginHost.h"
+#include "RenderInBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,39 +14,26 @@
 
 namespace
 {
-    // The fourteen parameters as a host should see them, from the parameter table. A VST3 host
-    // sees values normalised through the parameter's skew; an LV2 host sees them linear in the
-    // range (-60..6 dB for the volume).
-    struct HostParameter { const char* id; const char* name; float defaultValue; float linearDefault; };
+    // The fourteen parameters as a host should see them, from the parameter table: the default
+    // in its own range, which each format normalises its own way (-60..6 dB for the volume).
+    struct HostParameter { const char* id; const char* name; juce::NormalisableRange<float> range; float defaultValue; };
 
     const std::vector<HostParameter> hostParameters = []
     {
         std::vector<HostParameter> result;
         for (const auto& spec : Params::table)
-        {
-            const juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.step, spec.skew);
-            result.push_back ({ spec.id, spec.name, range.convertTo0to1 (spec.defaultValue),
-                                (spec.defaultValue - spec.minimum) / (spec.maximum - spec.minimum) });
-        }
+            result.push_back ({ spec.id, spec.name, { spec.minimum, spec.maximum, spec.step, spec.skew }, spec.defaultValue });
         return result;
     }();
 
-    juce::String vst3IdOf (const char* id) { return test::hostIdOf (true, id); }
-
-    // What differs between the formats as a host sees them.
-    struct Format
+    // What a host of each format should report beyond the shared fixture.
+    struct Format : test::HostedFormat
     {
-        const char* name;                      // JUCE's format name, also the test suffix
-        const char* binary;                    // the built plug-in binary
-        juce::String (*hostIdOf) (const char* id);
         const char* category;
         double tailSeconds;                    // LV2 has no tail length
-        bool linearValues;
         const char* version;                   // JUCE's LV2 host reads no version
         bool acceptsMono;                      // an LV2 plug-in's ports are fixed
         std::vector<const char*> listedNames;  // every automatable parameter in the host's order
-
-        bool isVst3() const { return juce::String (name) == "VST3"; }
     };
 
     // How a failing test names its format.
@@ -71,11 +57,10 @@ namespace
 
     // A VST3 host lists our parameters in our order, then the framework's; JUCE's LV2 host
     // lists the bypass (the "enabled" port) first, then the parameters sorted by URI.
-    const Format vst3 { "VST3", test::vst3Binary(), vst3IdOf, "Instrument|Synth", 8.0, false, "0.1.0", true,
+    const Format vst3 { test::HostedFormat::vst3(), "Instrument|Synth", 8.0, "0.1.0", true,
                         listedAround ({}, false, { "Bypass", "Program" }) };
    #if JUCE_PLUGINHOST_LV2
-    juce::String lv2IdOf (const char* id) { return test::hostIdOf (false, id); }
-    const Format lv2  { "LV2", RUV_LV2_BINARY, lv2IdOf, "Instrument Plugin", 0.0, true, "", false,
+    const Format lv2  { test::HostedFormat::lv2(), "Instrument Plugin", 0.0, "", false,
                         listedAround ({ "Bypass" }, true, {}) };
     const std::vector<Format> hostedFormats { vst3, lv2 };
    #else
@@ -97,7 +82,7 @@ namespace
         juce::StringArray ids;
         for (const auto& expected : hostParameters)
             ids.add (expected.id);
-        return test::hostedParameters (instance, format.isVst3(), ids);
+        return format.parameters (instance, ids);
     }
 
     // A host passes parameter edits and restored state on with the next block its audio plays
@@ -115,7 +100,7 @@ namespace
     std::unique_ptr<juce::AudioPluginInstance> loadFormat (rir::host::PluginHost& host, const Format& format)
     {
         juce::String error;
-        auto instance = host.load (rir::host::bundleFor (juce::File (format.binary)), 48000.0, 512, error);
+        auto instance = format.load (host, 48000.0, 512, error);
         EXPECT_TRUE (error.isEmpty()) << error;
         return instance;
     }
@@ -136,7 +121,7 @@ namespace
         std::unique_ptr<juce::AudioPluginInstance> load() { return loadFormat (host, format); }
 
         const Format& format = GetParam();
-        const juce::File bundle = rir::host::bundleFor (juce::File (format.binary));
+        const juce::File bundle = format.bundle();
         rir::host::PluginHost host;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         std::vector<juce::AudioProcessorParameter*> parameters;
@@ -202,7 +187,7 @@ TEST_P (HostedPlugin, ListsTheFourteenParametersWithTheFrameworksOwn)
         SCOPED_TRACE (expected.id);
         EXPECT_TRUE (listed.contains (parameters[i]));
         EXPECT_EQ (parameters[i]->getName (100), expected.name);
-        const auto defaultValue = format.linearValues ? expected.linearDefault : expected.defaultValue;
+        const auto defaultValue = format.normalised (expected.range, expected.defaultValue);
         EXPECT_NEAR (parameters[i]->getDefaultValue(), defaultValue, 1e-5f);
         EXPECT_NEAR (parameters[i]->getValue(), defaultValue, 1e-5f);
     }
@@ -302,28 +287,32 @@ namespace
             parameters[(size_t) index]->setValueNotifyingHost (value);
     }
 
-    // Renders seconds of audio in host-sized blocks with the given events at absolute positions.
+    // Plays several instances block by block in turn, each with its own events, as a host plays
+    // two tracks: prepared for host-sized blocks first, released after.
+    std::vector<juce::AudioBuffer<float>> renderInTurn (const std::vector<juce::AudioPluginInstance*>& plugins,
+                                                        const std::vector<juce::MidiBuffer>& events, int numSamples)
+    {
+        constexpr int blockSize = 512;
+        std::vector<juce::AudioProcessor*> processors;
+        for (auto* plugin : plugins)
+        {
+            plugin->setPlayConfigDetails (0, 2, 48000.0, blockSize);
+            plugin->prepareToPlay (48000.0, blockSize);
+            processors.push_back (plugin);
+        }
+
+        auto outputs = test::renderInBlocks (processors, events, numSamples, blockSize);
+
+        for (auto* plugin : plugins)
+            plugin->releaseResources();
+        return outputs;
+    }
+
+    // Seconds of audio from one instance, with the given events at absolute positions.
     juce::AudioBuffer<float> renderThroughHost (juce::AudioPluginInstance& plugin, int numSamples,
                                                 const juce::MidiBuffer& events)
     {
-        constexpr int blockSize = 512;
-        plugin.setPlayConfigDetails (0, 2, 48000.0, blockSize);
-        plugin.prepareToPlay (48000.0, blockSize);
-
-        juce::AudioBuffer<float> output (2, numSamples), block (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start + blockSize <= numSamples; start += blockSize)
-        {
-            midi.clear();
-            midi.addEvents (events, start, blockSize, -start);
-            block.clear();
-            plugin.processBlock (block, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                output.copyFrom (ch, start, block, ch, 0, blockSize);
-        }
-
-        plugin.releaseResources();
-        return output;
+        return std::move (renderInTurn ({ &plugin }, { events }, numSamples)[0]);
     }
 }
 
@@ -439,38 +428,6 @@ namespace
         return difference;
     }
 
-    // Plays several instances block by block in turn, each with its own events, as a host plays
-    // two tracks.
-    std::vector<juce::AudioBuffer<float>> renderInTurn (const std::vector<juce::AudioPluginInstance*>& plugins,
-                                                        const std::vector<juce::MidiBuffer>& events, int numSamples)
-    {
-        constexpr int blockSize = 512;
-        for (auto* plugin : plugins)
-        {
-            plugin->setPlayConfigDetails (0, 2, 48000.0, blockSize);
-            plugin->prepareToPlay (48000.0, blockSize);
-        }
-
-        std::vector<juce::AudioBuffer<float>> outputs (plugins.size(), juce::AudioBuffer<float> (2, numSamples));
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start + blockSize <= numSamples; start += blockSize)
-        {
-            for (size_t p = 0; p < plugins.size(); ++p)
-            {
-                midi.clear();
-                midi.addEvents (events[p], start, blockSize, -start);
-                block.clear();
-                plugins[p]->processBlock (block, midi);
-                for (int ch = 0; ch < 2; ++ch)
-                    outputs[p].copyFrom (ch, start, block, ch, 0, blockSize);
-            }
-        }
-
-        for (auto* plugin : plugins)
-            plugin->releaseResources();
-        return outputs;
-    }
 }
 
 TEST_P (HostedPlugin, CorruptOrForeignStateChangesNothing)

@@ -13,7 +13,7 @@
 // Named before X11's headers, which define KeyPress as a macro.
 using JuceKeyPress = juce::KeyPress;
 
-#include "XDisplay.h"
+#include "NoDisplaySkip.h"
 
 namespace
 {
@@ -112,8 +112,7 @@ namespace
 TEST (EditorAccessibility, EveryControlIsAnnouncedOnceWithItsNameRoleAndValue)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
 
     auto* window = shown.editor.getAccessibilityHandler();
@@ -170,8 +169,7 @@ TEST (EditorAccessibility, EveryControlIsAnnouncedOnceWithItsNameRoleAndValue)
 TEST (EditorAccessibility, TheMeterReadsTheOutputLevelInDecibels)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
     auto* value = shown.meter->getAccessibilityHandler()->getValueInterface();
     auto& peak = shown.processor.meterLevels.values[MeterLevels::peakIndex];
@@ -194,8 +192,7 @@ TEST (EditorAccessibility, TheMeterReadsTheOutputLevelInDecibels)
 TEST (EditorAccessibility, AScreenReaderSetsAKnobAsAGestureTheHostHears)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
 
     // Control: moved without a gesture, the host hears the value and no gesture, so the counts
@@ -235,8 +232,7 @@ TEST (EditorAccessibility, AScreenReaderSetsAKnobAsAGestureTheHostHears)
 TEST (EditorAccessibility, KeysMoveAFocusedKnobByItsStepAPageOrToAnEndAsGestures)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
 
     struct Press { Params::Index row; int key; float expected; const char* text; };
@@ -281,8 +277,7 @@ TEST (EditorAccessibility, KeysMoveAFocusedKnobByItsStepAPageOrToAnEndAsGestures
 TEST (EditorAccessibility, TabWalksPresetBoxKnobsRowByRowAndKeyboardBothWays)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
 
     std::vector<juce::Component*> expected { shown.presetBox };
@@ -328,8 +323,7 @@ TEST (EditorAccessibility, TabWalksPresetBoxKnobsRowByRowAndKeyboardBothWays)
 TEST (EditorAccessibility, EnterOrSpaceOpensThePresetList)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
     auto& box = *shown.presetBox;
     ASSERT_TRUE (shown.focus (box));
@@ -354,8 +348,7 @@ TEST (EditorAccessibility, EnterOrSpaceOpensThePresetList)
 TEST (EditorAccessibility, TheKeyboardFocusedKnobIsOutlinedAndTheFrameIsExactAgainWhenItLeaves)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
     ASSERT_TRUE (shown.editor.isCachedPainting());
     for (auto* child : shown.editor.getChildren())
@@ -403,8 +396,7 @@ TEST (EditorAccessibility, TheKeyboardFocusedKnobIsOutlinedAndTheFrameIsExactAga
 TEST (EditorAccessibility, AMouseClickFocusShowsNoOutlineUntilAKeyIsUsed)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
 
     // The causes the framework passes: a click on the box or the keyboard, Tab, a program.
@@ -431,8 +423,7 @@ TEST (EditorAccessibility, AMouseClickFocusShowsNoOutlineUntilAKeyIsUsed)
 TEST (EditorAccessibility, TabOnTheWindowItselfEntersTheEditorAtEitherEnd)
 {
     const test::XDisplay x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display: run under xvfb-run";
+    RUV_SKIP_WITHOUT_DISPLAY (x);
     ShownEditor shown;
     auto* peer = shown.parent.getPeer();
     ASSERT_NE (peer, nullptr);

@@ -10,10 +10,8 @@
 // These files are NEVER regenerated to make a test pass: a change that needs them regenerated
 // breaks users' projects. A later version adds its own files next to them; the writer at the end
 // of this file (disabled, run by hand) refuses to touch existing ones.
-#include "HostedBinaries.h"
-#include "HostedParameters.h"
+#include "HostedFormat.h"
 #include "PinnedStates.h"
-#include "PluginHost.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +20,17 @@
 
 namespace
 {
-    // What differs between the formats: where the binary is, how a host names a parameter, and
-    // how it normalises a value (VST3 through the parameter's skew, LV2 linearly in the range).
-    struct Format
+    using Format = test::HostedFormat;
+    const auto& hostedFormats = Format::all();
+
+    // The value a host of this format sees for the value of the parameter at this index, in its
+    // own range. The ranges are spelled out, as the recorded files are: they must not follow the
+    // parameter table.
+    float normalised (const Format& format, int index, float value)
     {
-        const char* name;
-        const char* binary;
-        bool linearValues;
-
-        bool isVst3() const { return juce::String (name) == "VST3"; }
-
-        // The value a host of this format sees for a value in the parameter's own range.
-        float normalised (int index, float value) const
-        {
-            const bool isVolume = index == 13;
-            const juce::NormalisableRange<float> range (isVolume ? -60.0f : 0.0f, isVolume ? 6.0f : 1.0f, 0.0f,
-                                                        isVolume && ! linearValues ? 2.5f : 1.0f);
-            return range.convertTo0to1 (value);
-        }
-    };
-
-    void PrintTo (const Format* format, std::ostream* out) { *out << format->name; }
-
-    const Format vst3 { "VST3", test::vst3Binary(), false };
-   #if JUCE_PLUGINHOST_LV2
-    const Format lv2 { "LV2", RUV_LV2_BINARY, true };
-    const std::vector<const Format*> hostedFormats { &vst3, &lv2 };
-   #else
-    const std::vector<const Format*> hostedFormats { &vst3 }; // LV2 is built and hosted on Linux only
-   #endif
+        const bool isVolume = index == 13;
+        return format.normalised ({ isVolume ? -60.0f : 0.0f, isVolume ? 6.0f : 1.0f, 0.0f, isVolume ? 2.5f : 1.0f }, value);
+    }
 
     // A VST3 host reads the plug-in's own normalised float (measured: exact). An LV2 host is sent
     // the value in its range, which the framework's client snaps to the grid once more, and
@@ -62,7 +42,7 @@ namespace
     std::unique_ptr<juce::AudioPluginInstance> load (rir::host::PluginHost& host, const Format& format)
     {
         juce::String error;
-        auto plugin = host.load (rir::host::bundleFor (juce::File (format.binary)), pinned::sampleRate, pinned::blockSize, error);
+        auto plugin = format.load (host, pinned::sampleRate, pinned::blockSize, error);
         EXPECT_NE (plugin, nullptr) << error;
         return plugin;
     }
@@ -70,7 +50,7 @@ namespace
     // The fourteen parameters as the host lists them, in the IDs' order (null where missing).
     std::vector<juce::AudioProcessorParameter*> hostedParameters (juce::AudioPluginInstance& plugin, const Format& format)
     {
-        return test::hostedParameters (plugin, format.isVst3(), pinned::parameterIds());
+        return format.parameters (plugin, pinned::parameterIds());
     }
 
     std::vector<float> hostValues (juce::AudioPluginInstance& plugin, const Format& format)
@@ -121,7 +101,7 @@ namespace
             const auto it = recorded.find (id);
             const auto error = it == recorded.end() || (size_t) i >= hostValues.size()
                                    ? std::numeric_limits<float>::infinity()
-                                   : std::abs (hostValues[(size_t) i] - format.normalised (i, it->second));
+                                   : std::abs (hostValues[(size_t) i] - normalised (format, i, it->second));
             if (! (error <= largest.first)) // NaN counts as the largest
                 largest = { error, id };
         }
@@ -460,7 +440,7 @@ namespace
         {
             const auto parameters = hostedParameters (*plugin, format);
             for (size_t i = 0; i < parameters.size(); ++i)
-                parameters[i]->setValueNotifyingHost (format.normalised ((int) i, editedValues[i]));
+                parameters[i]->setValueNotifyingHost (normalised (format, (int) i, editedValues[i]));
         }
         else
         {
@@ -500,7 +480,7 @@ namespace
 TEST (PinnedStateWriter, DISABLED_WritesThisBuildsStatesBesideTheEarlierOnes)
 {
     rir::host::PluginHost host;
-    const auto types = host.describe (rir::host::bundleFor (juce::File (vst3.binary)));
+    const auto types = host.describe (Format::vst3().bundle());
     ASSERT_EQ (types.size(), 1);
     const auto version = types.getFirst()->version;
 
