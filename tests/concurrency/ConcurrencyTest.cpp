@@ -104,6 +104,7 @@ namespace
 TEST (Concurrency, SessionOnTheMessageAndHostThreadsWhileAudioRenders)
 {
     const test::XDisplay x; // the editor opens a real window
+    const PresetFolder presetFolder;
     OrganProcessor processor;
     const auto states = session::statesToRestore (processor);
     juce::Random random (17);
@@ -129,6 +130,7 @@ TEST (Concurrency, SessionOnTheMessageAndHostThreadsWhileAudioRenders)
 
                 test::setParameter (processor.apvts, "bar" + juce::String (1 + random.nextInt (9)), 8.0f * random.nextFloat());
                 processor.setCurrentProgram (random.nextInt (processor.getNumPrograms()));
+                session::changePresets (processor, cycle * 4 + step);
                 processor.getStateInformation (lastSaved);
 
                 const auto& state = states[(size_t) random.nextInt ((int) states.size())];

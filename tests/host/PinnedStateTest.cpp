@@ -175,7 +175,8 @@ TEST_P (PinnedState, ReopensWithTheSameValuesAndPlaysTheSameSamples)
 TEST (PinnedStates, EveryFormatKeepsTheStatesOf010)
 {
     for (const auto* format : hostedFormats)
-        for (const auto* name : { "full-gospel", "jazz-trio", "rock-888", "flute-stop", "edited", "learn-bar1-cc12" })
+        for (const auto* name : { "full-gospel", "jazz-trio", "rock-888", "flute-stop", "edited", "learn-bar1-cc12",
+                                  "program-change-on" })
         {
             const pinned::Files files { pinned::folderOf (format->name).getChildFile (juce::String ("0.1.0-") + name + ".state") };
             EXPECT_TRUE (files.state.existsAsFile() && files.values().existsAsFile() && files.audio().existsAsFile())
@@ -185,24 +186,6 @@ TEST (PinnedStates, EveryFormatKeepsTheStatesOf010)
 
 namespace
 {
-    // The host's bytes with our own state inside replaced, as the host would have stored it.
-    juce::MemoryBlock withOwnState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& own)
-    {
-        juce::MemoryBlock result;
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        {
-            auto* component = xml->getChildByName ("IComponent");
-            component->deleteAllTextElements();
-            component->addTextElement (own.toBase64Encoding());
-            juce::AudioProcessor::copyXmlToBinary (*xml, result);
-            return result;
-        }
-
-        const auto text = hostState.toString().replace (pinned::ownState (hostState).toBase64Encoding(), own.toBase64Encoding());
-        result.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        return result;
-    }
-
     // Controller 12 moved once, as a host plays it: the message in one block, then the host's
     // message loop running between the blocks after. The plug-in tells the host from its message
     // thread, and an LV2 host hears of it with the blocks after.
@@ -251,7 +234,7 @@ TEST_P (PinnedStateControl, ADrawbarMovedOneStepFailsBothChecks)
         juce::MemoryOutputStream stream (moved, false);
         tree.writeToStream (stream);
     }
-    const auto changed = withOwnState (state, moved);
+    const auto changed = pinned::withOwnState (state, moved);
     ASSERT_NEAR (pinned::valuesIn (pinned::ownState (changed))["bar1"], pinned::readValues (files)["bar1"] + 0.001f, 1e-6f);
 
     const auto reopened = replay (format, changed);
@@ -372,7 +355,7 @@ TEST_P (PinnedStateControl, EveryMoveOfTheLearntControllerIsSavedAndReopens)
         juce::MemoryOutputStream stream (edited, false);
         tree.writeToStream (stream);
         stream.flush();
-        return withOwnState (learnt, edited);
+        return pinned::withOwnState (learnt, edited);
     };
     const float last = bar1For (moves[std::size (moves) - 1]);
     const auto [shown, reopened] = render (saved);
@@ -404,22 +387,28 @@ namespace
     constexpr float editedValues[14] = { 0.347f, 0.452f, 0.163f, 0.258f, 0.541f, 0.672f, 0.815f, 0.936f, 0.774f,
                                          0.487f, 0.633f, 0.561f, 0.712f, -4.3f };
 
-    // Our own state with one controller mapped: 16' on controller 12 of channel 1, not inverted.
-    juce::MemoryBlock withOneMapping (const juce::MemoryBlock& own)
+    // Our own state with one more part: one controller mapped (16' on controller 12 of channel 1,
+    // not inverted), or Program Change recalling presets.
+    juce::MemoryBlock withPart (const juce::MemoryBlock& own, const juce::ValueTree& part)
     {
         auto tree = juce::ValueTree::readFromData (own.getData(), own.getSize());
-        juce::ValueTree mappings ("MIDI_LEARN");
-        mappings.appendChild (juce::ValueTree ("MAP", { { "param", "bar1" }, { "channel", 1 }, { "cc", 12 }, { "inverted", false } }), nullptr);
-        tree.appendChild (mappings, nullptr);
+        tree.appendChild (part.createCopy(), nullptr);
         juce::MemoryBlock result;
         juce::MemoryOutputStream stream (result, false);
         tree.writeToStream (stream);
         return result;
     }
 
-    // What a host stores for a factory program chosen through it, for the edited state, or
-    // ("learn") for the defaults with one controller mapped, which the plug-in holds after
-    // reading it and saves again itself.
+    juce::ValueTree oneMapping()
+    {
+        juce::ValueTree mappings ("MIDI_LEARN");
+        mappings.appendChild (juce::ValueTree ("MAP", { { "param", "bar1" }, { "channel", 1 }, { "cc", 12 }, { "inverted", false } }), nullptr);
+        return mappings;
+    }
+
+    // What a host stores for a factory program chosen through it, for the edited state, or for
+    // the defaults with one controller mapped ("learn") or with Program Change recalling presets
+    // ("program-change"), which the plug-in holds after reading it and saves again itself.
     juce::MemoryBlock savedState (const Format& format, const juce::String& programName)
     {
         rir::host::PluginHost host;
@@ -428,13 +417,14 @@ namespace
         if (plugin == nullptr)
             return state;
 
-        if (programName == "learn")
+        if (programName == "learn" || programName == "program-change")
         {
             pinned::prepare (*plugin);
             juce::MemoryBlock defaults;
             plugin->getStateInformation (defaults);
-            const auto mapped = withOwnState (defaults, withOneMapping (pinned::ownState (defaults)));
-            plugin->setStateInformation (mapped.getData(), (int) mapped.getSize());
+            const auto part = programName == "learn" ? oneMapping() : juce::ValueTree ("PROGRAM_CHANGE", { { "recall", true } });
+            const auto withIt = pinned::withOwnState (defaults, withPart (pinned::ownState (defaults), part));
+            plugin->setStateInformation (withIt.getData(), (int) withIt.getSize());
         }
         else if (programName.isEmpty())
         {
@@ -486,7 +476,8 @@ TEST (PinnedStateWriter, DISABLED_WritesThisBuildsStatesBesideTheEarlierOnes)
 
     const std::pair<const char*, const char*> states[] = {
         { "full-gospel", "Full Gospel" }, { "jazz-trio", "Jazz Trio" }, { "rock-888", "Rock 888" },
-        { "flute-stop", "Flute Stop" }, { "edited", "" }, { "learn-bar1-cc12", "learn" } };
+        { "flute-stop", "Flute Stop" }, { "edited", "" }, { "learn-bar1-cc12", "learn" },
+        { "program-change-on", "program-change" } };
 
     for (const auto* format : hostedFormats)
         for (const auto& [name, programName] : states)

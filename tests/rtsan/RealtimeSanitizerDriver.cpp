@@ -102,6 +102,7 @@ namespace
 
     int runSession()
     {
+        const PresetFolder presetFolder; // the presets this session saves are its own
         const test::XDisplay x; // the editor opens a real window
         OrganProcessor processor;
         const auto states = session::statesToRestore (processor);
@@ -152,6 +153,8 @@ namespace
                 processor.setStateInformation (state.getData(), (int) state.getSize());
                 ++restores;
             }
+
+            session::changePresets (processor, cycle);
 
             // MIDI learn from the editor's side: a knob learns the next controller, or all forget.
             if (cycle % 6 == 4)

@@ -95,6 +95,24 @@ namespace pinned
         return own;
     }
 
+    // The host's bytes with our own state inside replaced, as the host would have stored it.
+    inline juce::MemoryBlock withOwnState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& own)
+    {
+        juce::MemoryBlock result;
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        {
+            auto* component = xml->getChildByName ("IComponent");
+            component->deleteAllTextElements();
+            component->addTextElement (own.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+            return result;
+        }
+
+        const auto text = hostState.toString().replace (ownState (hostState).toBase64Encoding(), own.toBase64Encoding());
+        result.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return result;
+    }
+
     // The parameter values (each in its own range) that our own state holds, keyed by ID.
     inline std::map<juce::String, float> valuesIn (const juce::MemoryBlock& own)
     {

@@ -4,6 +4,7 @@
 // RealtimeSanitizer driver: host MIDI, a host automation thread, the editor's message loop and
 // on-screen keyboard, and the states a session restores.
 #include "AudioChecks.h"
+#include "PresetFolder.h"
 #include "MessageLoop.h"
 #include "UiKitTestHelpers.h"
 #include "plugin/PluginProcessor.h"
@@ -59,6 +60,10 @@ namespace session
             midi.addEvent (juce::MidiMessage::allSoundOff (2), position());
         }
 
+        if (blockIndex % 200 == 150) // a flood of Program Change: 256 in one block, on every channel
+            for (int i = 0; i < 256; ++i)
+                midi.addEvent (juce::MidiMessage::programChange (channel(), random.nextInt (128)), position());
+
         if (blockIndex % 200 == 100) // a flood: 512 events in one block
             for (int i = 0; i < 256; ++i)
             {
@@ -66,6 +71,21 @@ namespace session
                 midi.addEvent (juce::MidiMessage::noteOn (channel(), note, 1.0f), position());
                 midi.addEvent (juce::MidiMessage::noteOff (channel(), note), position());
             }
+    }
+
+    // The message thread's work on the user's presets, one step a cycle: a preset saved as new,
+    // one renamed, one deleted, the Program Change switch flipped.
+    inline void changePresets (OrganProcessor& processor, int cycle)
+    {
+        auto& presets = processor.userPresets;
+        const auto entries = presets.library().getEntries();
+        switch (cycle % 4)
+        {
+            case 0:  presets.saveAsNew ("Session " + juce::String (cycle)); break;
+            case 1:  if (! entries.empty()) presets.rename (entries.front().file, "Renamed " + juce::String (cycle)); break;
+            case 2:  if (entries.size() > 3) presets.remove (entries.back().file); break;
+            default: presets.programChanges().setEnabled (cycle % 8 != 3); break;
+        }
     }
 
     using test::allFinite;
@@ -158,6 +178,10 @@ namespace session
         mapControllers (processor.midiLearn);
         save();
         processor.midiLearn.forgetAll();
+
+        processor.userPresets.programChanges().setEnabled (true);
+        save();
+        processor.userPresets.programChanges().setEnabled (false);
 
         for (int program = 0; program < processor.getNumPrograms(); ++program)
         {
