@@ -1,0 +1,156 @@
+// Program Change recalling the user's presets from the audio thread, and its switch.
+#include "PresetFolder.h"
+#include "TestHelpers.h"
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::MidiBuffer programChange (int number, int position = 0, int channel = 1)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::programChange (channel, number), position);
+        return midi;
+    }
+
+    void play (OrganProcessor& processor, const juce::MidiBuffer& midi, int numSamples = 256)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::MidiBuffer copy (midi);
+        processor.processBlock (buffer, copy);
+    }
+
+    float valueOf (OrganProcessor& processor, Params::Index row)
+    {
+        return processor.apvts.getRawParameterValue (Params::table[row].id)->load();
+    }
+}
+
+TEST (ProgramChange, RecallsPresetsInItsBlockOnlyWhenSwitchedOn)
+{
+    PresetFolder folder;
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    // A registration saved as program 5, then the controls moved elsewhere.
+    test::setParameter (processor.apvts, "bar1", 0.123f);
+    test::setParameter (processor.apvts, "volume", -20.0f);
+    ASSERT_TRUE (processor.userPresets.saveAsNew ("Slow Ballad"));
+    test::setParameter (processor.apvts, "bar1", 0.8f);
+    test::setParameter (processor.apvts, "volume", -5.0f);
+    const auto before = test::parameterValues (processor.apvts);
+
+    // Off (the default): Program Change does nothing.
+    EXPECT_FALSE (processor.userPresets.programChanges().isEnabled());
+    play (processor, programChange (4));
+    processor.hostMoves.forward();
+    EXPECT_EQ (test::parameterValues (processor.apvts), before);
+
+    // On: program 5 from the block the message arrives in, on any channel; then the host hears.
+    processor.userPresets.programChanges().setEnabled (true);
+    play (processor, programChange (4, 100, 16));
+    EXPECT_NEAR (valueOf (processor, Params::bar1), 0.123f, 1e-6f);
+    EXPECT_NEAR (valueOf (processor, Params::volume), -20.0f, 1e-4f);
+    EXPECT_EQ (processor.userPresets.programChanges().lastRecalled(), 5);
+    processor.hostMoves.forward();
+    EXPECT_NEAR (test::parameterValues (processor.apvts)["bar1"], 0.123f, 1e-6f);
+    const auto saved = test::saveState (processor);
+    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    EXPECT_NEAR ((double) tree.getChildWithProperty ("id", "bar1")["value"], 0.123, 1e-6);
+
+    // A number no preset has does nothing.
+    const auto recalled = test::parameterValues (processor.apvts);
+    play (processor, programChange (99));
+    processor.hostMoves.forward();
+    EXPECT_EQ (test::parameterValues (processor.apvts), recalled);
+
+    // A factory program sets what choosing it in the box sets: its listed values, the others stay.
+    OrganProcessor chosen;
+    for (auto* instance : { &chosen })
+        for (const auto& [id, value] : recalled)
+            test::setParameter (instance->apvts, id, value);
+    chosen.setCurrentProgram (1);
+    play (processor, programChange (1));
+    processor.hostMoves.forward();
+    const auto byProgramChange = test::parameterValues (processor.apvts);
+    for (const auto& [id, value] : test::parameterValues (chosen.apvts))
+        EXPECT_NEAR (byProgramChange.at (id), value, 1e-6f) << id;
+
+    // Controller 127 is a channel mode message here, not a program (it is a program only where
+    // the framework's VST3 client turns one into it).
+    play (processor, juce::MidiBuffer ([] { juce::MidiBuffer m; m.addEvent (juce::MidiMessage::controllerEvent (1, 127, 4), 0); return m; }()));
+    processor.hostMoves.forward();
+    EXPECT_EQ (test::parameterValues (processor.apvts), byProgramChange);
+}
+
+TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)
+{
+    PresetFolder folder;
+    OrganProcessor processor;
+    const auto off = test::saveState (processor);
+    EXPECT_FALSE (juce::ValueTree::readFromData (off.getData(), off.getSize()).getChildWithName ("PROGRAM_CHANGE").isValid());
+
+    processor.userPresets.programChanges().setEnabled (true);
+    const auto on = test::saveState (processor);
+    EXPECT_NE (on, off);
+
+    OrganProcessor reopened;
+    reopened.setStateInformation (on.getData(), (int) on.getSize());
+    EXPECT_TRUE (reopened.userPresets.programChanges().isEnabled());
+    EXPECT_EQ (test::saveState (reopened), on);
+    reopened.setStateInformation (off.getData(), (int) off.getSize());
+    EXPECT_FALSE (reopened.userPresets.programChanges().isEnabled());
+    EXPECT_EQ (test::saveState (reopened), off);
+
+    // Anything but a plain "on" is off.
+    for (const auto& odd : { juce::var ("1"), juce::var (2), juce::var (1.0), juce::var() })
+    {
+        auto tree = processor.apvts.copyState();
+        tree.appendChild (juce::ValueTree ("PROGRAM_CHANGE", { { "recall", odd } }), nullptr);
+        const auto bytes = test::encode (tree);
+        reopened.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_FALSE (reopened.userPresets.programChanges().isEnabled()) << odd.toString();
+    }
+}
+
+// Program Change floods on the audio thread while the message thread saves, renames and deletes
+// presets between blocks: nothing is allocated in processBlock.
+TEST (ProgramChange, FloodsAllocateNothingWhilePresetsChange)
+{
+    if (! test::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
+    PresetFolder folder;
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.userPresets.programChanges().setEnabled (true);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (65536);
+    juce::Random random (29);
+    std::optional<juce::File> last;
+
+    long allocations = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block % 10 == 0)
+            last = processor.userPresets.saveAsNew ("Flood " + juce::String (block));
+        if (block % 30 == 15 && last)
+            last = processor.userPresets.rename (*last, "Renamed " + juce::String (block));
+        if (block % 40 == 39 && last)
+            processor.userPresets.remove (*last);
+        processor.hostMoves.forward();
+
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        for (int i = 0; i < (block % 25 == 24 ? 3000 : 4); ++i)
+            midi.addEvent (juce::MidiMessage::programChange (1 + random.nextInt (16), random.nextInt (128)), random.nextInt (256));
+
+        test::AllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        allocations += counter.count();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (processor.userPresets.programChanges().recallCount(), 0);
+}
