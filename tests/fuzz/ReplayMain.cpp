@@ -4,7 +4,8 @@
 //   state_fuzz_replay FILE_OR_FOLDER...      each file (every file of a folder) once
 //   state_fuzz_replay --write-seeds FOLDER   writes each factory program's state, the invalid
 //                                            UTF-8 name reproducer and states with controller
-//                                            mappings, sound, moved and broken, as seeds
+//                                            mappings, sound, moved and broken, and one with
+//                                            Program Change on, as seeds
 #include "FuzzEntryPoints.h"
 #include "plugin/PluginProcessor.h"
 
@@ -97,7 +98,23 @@ namespace
         processor.releaseResources();
         juce::MemoryBlock moved;
         processor.getStateInformation (moved);
-        return write (folder.getChildFile ("with-moved-values.state"), moved) ? 0 : 1;
+        if (! write (folder.getChildFile ("with-moved-values.state"), moved))
+            return 1;
+
+        // The same with Program Change recalling presets, and a program recalled.
+        processor.userPresets.programChanges().setEnabled (true);
+        processor.prepareToPlay (48000.0, 64);
+        {
+            juce::AudioBuffer<float> block (2, 64);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::programChange (1, 2), 0);
+            processor.processBlock (block, midi);
+            processor.hostMoves.forward();
+        }
+        processor.releaseResources();
+        juce::MemoryBlock recalling;
+        processor.getStateInformation (recalling);
+        return write (folder.getChildFile ("with-program-change.state"), recalling) ? 0 : 1;
     }
 }
 

@@ -96,6 +96,9 @@ namespace
 
         if (first.midiLearn.mappings() != second.midiLearn.mappings())
             fail ("second instance maps other controllers", {});
+
+        if (first.userPresets.programChanges().isEnabled() != second.userPresets.programChanges().isEnabled())
+            fail ("second instance answers Program Change otherwise", {});
     }
 
     // The two instances live for the whole run and start every input from the same defaults:
