@@ -1,5 +1,6 @@
 // The main of the test programs that need JUCE's message manager and GUI services.
 #include "AssertionsFailTests.h"
+#include "PresetFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,6 +21,9 @@ namespace
 int main (int argc, char** argv)
 {
     test::failTestsOnAssertions();
+
+    // Every instance a test makes reads an empty preset folder of this run's own, never the user's.
+    const PresetFolder presets;
 
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
