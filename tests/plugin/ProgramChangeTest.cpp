@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace
 {
     juce::MidiBuffer programChange (int number, int position = 0, int channel = 1)
@@ -82,6 +84,49 @@ TEST (ProgramChange, RecallsPresetsInItsBlockOnlyWhenSwitchedOn)
     play (processor, juce::MidiBuffer ([] { juce::MidiBuffer m; m.addEvent (juce::MidiMessage::controllerEvent (1, 127, 4), 0); return m; }()));
     processor.hostMoves.forward();
     EXPECT_EQ (test::parameterValues (processor.apvts), byProgramChange);
+}
+
+// The new registration sounds from the block the message arrives in: at no block size is the
+// first changed sample later than the message. Prints where it starts, relative to the message.
+TEST (ProgramChange, TheNewSoundStartsNoLaterThanTheMessageAtEveryBlockSize)
+{
+    PresetFolder folder;
+    for (const int blockSize : { 32, 128, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        OrganProcessor recalling, steady;
+        for (auto* processor : { &recalling, &steady })
+        {
+            processor->prepareToPlay (48000.0, blockSize);
+            processor->userPresets.programChanges().setEnabled (true);
+        }
+
+        // A chord for 4 blocks, then Program Change 0 (Full Gospel) on the last sample of block 5.
+        const int messageAt = 5 * blockSize - 1;
+        int firstChanged = -1;
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        for (int block = 0; block < 8 && firstChanged < 0; ++block)
+        {
+            juce::MidiBuffer midiA, midiB;
+            if (block == 0)
+                for (const int note : { 48, 55, 64 })
+                {
+                    midiA.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+                    midiB.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+                }
+            if (block == messageAt / blockSize)
+                midiA.addEvent (juce::MidiMessage::programChange (1, 0), messageAt % blockSize);
+            recalling.processBlock (a, midiA);
+            steady.processBlock (b, midiB);
+            for (int i = 0; i < blockSize && firstChanged < 0; ++i)
+                if (std::abs (a.getSample (0, i) - b.getSample (0, i)) > 1.0e-6f)
+                    firstChanged = block * blockSize + i;
+        }
+        ASSERT_GE (firstChanged, 0) << "the program never changed the sound";
+        EXPECT_LE (firstChanged, messageAt);
+        std::printf ("Program Change at sample %d with %d-sample blocks: new sound from sample %d (%+d samples)\n",
+                     messageAt, blockSize, firstChanged, firstChanged - messageAt);
+    }
 }
 
 TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)
