@@ -5,7 +5,7 @@
 
 juce::AudioProcessorEditor* OrganProcessor::createEditor()
 {
-    return new OrganEditor (*this);
+    return new OrganEditor (editorConnection());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

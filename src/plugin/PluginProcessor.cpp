@@ -67,6 +67,11 @@ bool OrganProcessor::isMidiEffect() const { return false; }
 
 bool OrganProcessor::hasEditor() const { return true; }
 
+EditorConnection OrganProcessor::editorConnection()
+{
+    return { *this, apvts, keyboardState, keyboardLink, meterLevels, midiLearn, userPresets };
+}
+
 bool OrganProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()

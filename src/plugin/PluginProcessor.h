@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/OrganEngine.h"
+#include "plugin/EditorConnection.h"
 #include "plugin/KeyboardLink.h"
 #include "plugin/learn/HostMoves.h"
 #include "plugin/learn/MidiLearn.h"
@@ -15,17 +16,6 @@
 
 #include <array>
 #include <atomic>
-
-// Levels the audio thread publishes once per block for the editor's meter, read by index.
-struct MeterLevels
-{
-    static constexpr int peakIndex = 1;
-
-    std::array<std::atomic<float>, 3> values { { { 0.0f }, { 0.0f }, { 0.0f } } };
-
-    // Peak magnitude of the last block's output, linear (1.0 = full scale).
-    std::atomic<float>& peak() noexcept { return values[(size_t) peakIndex]; }
-};
 
 class OrganProcessor : public juce::AudioProcessor
 {
@@ -48,6 +38,9 @@ public:
     bool isMidiEffect() const override;
 
     juce::AudioProcessorEditor* createEditor() override;
+
+    // What the editor reads and asks for.
+    EditorConnection editorConnection();
     bool hasEditor() const override;
 
     int getNumPrograms() override;

@@ -5,7 +5,7 @@
 
 juce::PopupMenu OrganEditor::midiLearnMenu (Params::Index parameter) const
 {
-    const auto& learn = processorRef.midiLearn;
+    const auto& learn = organ.midiLearn;
     const auto mapping = learn.mappingOf (parameter);
     const bool learning = learn.learningParameter() == (int) parameter;
 
@@ -21,7 +21,7 @@ juce::PopupMenu OrganEditor::midiLearnMenu (Params::Index parameter) const
 
 void OrganEditor::chooseMidiLearnItem (Params::Index parameter, int item)
 {
-    auto& learn = processorRef.midiLearn;
+    auto& learn = organ.midiLearn;
     switch (item)
     {
         case learnItem:
@@ -47,7 +47,7 @@ void OrganEditor::chooseMidiLearnItem (Params::Index parameter, int item)
 // Each knob shows the controller it answers and whether it is learning; nothing when neither.
 void OrganEditor::showMidiLearnMarks()
 {
-    const auto& learn = processorRef.midiLearn;
+    const auto& learn = organ.midiLearn;
     shownMidiLearnRevision = learn.getRevision();
 
     for (size_t i = 0; i < controls.size() && i < Params::count; ++i)

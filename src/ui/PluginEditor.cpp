@@ -29,19 +29,6 @@ namespace
     constexpr int rows = ((int) Params::count + columns - 1) / columns;
     constexpr int editorHeight = 2 * margin + headerHeight + gapUnderHeader + rows * OrganEditor::cellHeight
                                + gapAboveKeyboard + keyboardHeight;
-
-    // One captioned knob per parameter, in the parameter table's order.
-    const std::vector<OrganEditor::Cell>& controlTable()
-    {
-        static const std::vector<OrganEditor::Cell> table = []
-        {
-            std::vector<OrganEditor::Cell> cells;
-            for (const auto& spec : Params::table)
-                cells.push_back ({ spec.id, spec.caption, false });
-            return cells;
-        }();
-        return table;
-    }
 }
 
 //==============================================================================
@@ -78,22 +65,21 @@ void LabeledCombo::resized()
 }
 
 //==============================================================================
-OrganEditor::OrganEditor (OrganProcessor& organProcessor)
-    : juce::AudioProcessorEditor (organProcessor),
-      processorRef (organProcessor),
-      meter (organProcessor.meterLevels.values.data(), MeterLevels::peakIndex, "OUT"),
-      keyboard (organProcessor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+OrganEditor::OrganEditor (const EditorConnection& organToShow)
+    : juce::AudioProcessorEditor (organToShow.processor),
+      organ (organToShow),
+      meter (organToShow.meterLevels.values.data(), MeterLevels::peakIndex, "OUT"),
+      keyboard (organToShow.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setLookAndFeel (&lnf);
 
-    cells = controlTable();
     buildControls();
     showMidiLearnMarks();
 
     addAndMakeVisible (presetBox);
     fillPresetBox();
     presetBox.onChange = [this] { choosePresetFromBox(); };
-    presetBox.onListOpening = [this] { processorRef.userPresets.refresh(); fillPresetBox(); };
+    presetBox.onListOpening = [this] { organ.presets.refresh(); fillPresetBox(); };
     presetBox.onContextMenu = [this]
     {
         presetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (presetBox),
@@ -104,7 +90,7 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
                                     });
     };
     addChildComponent (presetNameField);
-    shownRecallCount = processorRef.userPresets.programChanges().recallCount();
+    shownRecallCount = organ.presets.programChanges().recallCount();
 
     addAndMakeVisible (meter);
 
@@ -114,7 +100,7 @@ OrganEditor::OrganEditor (OrganProcessor& organProcessor)
 
     // Read, and walked with Tab, in this order whatever the layout: the header's preset box and
     // meter, the knobs in the table's order (row by row), the keyboard.
-    setTitle (processorRef.getName());
+    setTitle (organ.processor.getName());
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
     meter.setTitle ("Output level");
     int order = 1;
@@ -156,43 +142,34 @@ void OrganEditor::setCachedPainting (bool shouldCache)
     setCachedComponentImage (frameCache);
 }
 
+// One captioned knob per parameter row, in the table's order.
 void OrganEditor::buildControls()
 {
-    for (const auto& cell : cells)
+    for (size_t index = 0; index < Params::count; ++index)
     {
-        std::unique_ptr<juce::Component> control;
-        if (cell.isChoice)
-            control = std::make_unique<LabeledCombo> (processorRef.apvts, cell.paramId, cell.caption);
-        else
+        const auto row = (Params::Index) index;
+        auto knob = std::make_unique<rir::ui::LabeledKnob> (organ.parameters, Params::table[row].id, Params::table[row].caption);
+        knob->slider.setTitle (accessibleName (row));
+        knob->slider.onContextClick = [this, row]
         {
-            auto knob = std::make_unique<rir::ui::LabeledKnob> (processorRef.apvts, cell.paramId, cell.caption);
-            const auto row = (Params::Index) Params::indexOf (cell.paramId.toStdString());
-            if (row != Params::count)
-            {
-                knob->slider.setTitle (accessibleName (row));
-                knob->slider.onContextClick = [this, row]
-                {
-                    midiLearnMenu (row).showMenuAsync (juce::PopupMenu::Options(),
-                                                       [safe = juce::Component::SafePointer<OrganEditor> (this), row] (int item)
-                                                       {
-                                                           if (safe != nullptr && item != 0)
-                                                               safe->chooseMidiLearnItem (row, item);
-                                                       });
-                };
-                // A click on the knob that is learning stops it learning.
-                knob->slider.takesClick = [this, row]
-                {
-                    if (processorRef.midiLearn.learningParameter() != (int) row)
-                        return false;
-                    processorRef.midiLearn.cancelLearning();
-                    return true;
-                };
-            }
-            control = std::move (knob);
-        }
+            midiLearnMenu (row).showMenuAsync (juce::PopupMenu::Options(),
+                                               [safe = juce::Component::SafePointer<OrganEditor> (this), row] (int item)
+                                               {
+                                                   if (safe != nullptr && item != 0)
+                                                       safe->chooseMidiLearnItem (row, item);
+                                               });
+        };
+        // A click on the knob that is learning stops it learning.
+        knob->slider.takesClick = [this, row]
+        {
+            if (organ.midiLearn.learningParameter() != (int) row)
+                return false;
+            organ.midiLearn.cancelLearning();
+            return true;
+        };
 
-        addAndMakeVisible (*control);
-        controls.push_back (std::move (control));
+        addAndMakeVisible (*knob);
+        controls.push_back (std::move (knob));
     }
 }
 
@@ -307,9 +284,9 @@ bool OrganEditor::keyPressed (const juce::KeyPress& key)
     if (enterWithTab (key))
         return true;
 
-    if (key == juce::KeyPress::escapeKey && processorRef.midiLearn.learningParameter() != MidiLearn::noParameter)
+    if (key == juce::KeyPress::escapeKey && organ.midiLearn.learningParameter() != MidiLearn::noParameter)
     {
-        processorRef.midiLearn.cancelLearning();
+        organ.midiLearn.cancelLearning();
         showMidiLearnMarks();
         return true;
     }
@@ -329,12 +306,12 @@ std::unique_ptr<juce::AccessibilityHandler> OrganEditor::createAccessibilityHand
 
 void OrganEditor::timerCallback()
 {
-    processorRef.keyboardLink.showHostNotes();
+    organ.keyboardLink.showHostNotes();
 
-    if (processorRef.midiLearn.getRevision() != shownMidiLearnRevision)
+    if (organ.midiLearn.getRevision() != shownMidiLearnRevision)
         showMidiLearnMarks();
 
-    if (processorRef.userPresets.programChanges().recallCount() != shownRecallCount)
+    if (organ.presets.programChanges().recallCount() != shownRecallCount)
         showRecalledPreset();
 
     if (frameCache == nullptr)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/EditorConnection.h"
 #include "ui/EditorControls.h"
 #include "ui/FrameCache.h"
 #include "ui/MeterComponent.h"
@@ -35,17 +35,10 @@ private:
 class OrganEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    struct Cell
-    {
-        juce::String paramId;
-        juce::String caption;
-        bool isChoice = false;
-    };
-
     static constexpr int cellWidth = 86;
     static constexpr int cellHeight = 90;
 
-    explicit OrganEditor (OrganProcessor& organProcessor);
+    explicit OrganEditor (const EditorConnection& organ);
     ~OrganEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -106,9 +99,8 @@ private:
     static constexpr int firstUserItem = 1000;
     std::vector<juce::File> listedUserPresets;
 
-    std::vector<Cell> cells;
-    std::vector<std::unique_ptr<juce::Component>> controls;
-    OrganProcessor& processorRef;
+    std::vector<std::unique_ptr<juce::Component>> controls; // one knob per parameter row
+    EditorConnection organ;
     rir::ui::RirLookAndFeel lnf;
     rir::ui::PresetBox presetBox;
     rir::ui::MeterComponent meter;

@@ -24,7 +24,7 @@ void OrganEditor::fillPresetBox()
         presetBox.addItem (factory[i].name, (int) i + 1);
 
     listedUserPresets.clear();
-    const auto& user = processorRef.userPresets.library().getEntries();
+    const auto& user = organ.presets.library().getEntries();
     if (! user.empty())
         presetBox.addSeparator();
     for (const auto& entry : user)
@@ -34,8 +34,8 @@ void OrganEditor::fillPresetBox()
     }
 
     // Without notification: opening the window must not reload the program.
-    int shown = processorRef.getCurrentProgram() + 1;
-    if (const auto* chosen = processorRef.userPresets.chosen())
+    int shown = organ.processor.getCurrentProgram() + 1;
+    if (const auto* chosen = organ.presets.chosen())
         for (size_t i = 0; i < listedUserPresets.size(); ++i)
             if (listedUserPresets[i] == chosen->file)
                 shown = firstUserItem + (int) i;
@@ -45,7 +45,7 @@ void OrganEditor::fillPresetBox()
 void OrganEditor::choosePresetFromBox()
 {
     const int id = presetBox.getSelectedId();
-    auto& presets = processorRef.userPresets;
+    auto& presets = organ.presets;
 
     if (id >= firstUserItem)
     {
@@ -56,14 +56,14 @@ void OrganEditor::choosePresetFromBox()
     else if (id > 0)
     {
         presets.setChosen ({});
-        processorRef.setCurrentProgram (id - 1);
+        organ.processor.setCurrentProgram (id - 1);
     }
 }
 
 // A program recalled by Program Change shows in the box as if it had been chosen there.
 void OrganEditor::showRecalledPreset()
 {
-    auto& presets = processorRef.userPresets;
+    auto& presets = organ.presets;
     shownRecallCount = presets.programChanges().recallCount();
     const int program = presets.programChanges().lastRecalled();
 
@@ -81,7 +81,7 @@ void OrganEditor::showRecalledPreset()
 
 juce::PopupMenu OrganEditor::presetMenu() const
 {
-    const auto& presets = processorRef.userPresets;
+    const auto& presets = organ.presets;
     const auto* chosen = presets.chosen(); // factory presets are never overwritten, renamed or deleted
     const bool isUser = chosen != nullptr;
 
@@ -108,14 +108,14 @@ juce::PopupMenu OrganEditor::presetMenu() const
 
 void OrganEditor::choosePresetItem (int item)
 {
-    auto& presets = processorRef.userPresets;
+    auto& presets = organ.presets;
     const auto* chosen = presets.chosen();
     const auto chosenFile = chosen != nullptr ? chosen->file : juce::File();
 
     const auto named = [this] (std::optional<juce::File> file)
     {
         if (file.has_value())
-            processorRef.userPresets.setChosen (*file);
+            organ.presets.setChosen (*file);
         fillPresetBox();
     };
 
@@ -124,7 +124,7 @@ void OrganEditor::choosePresetItem (int item)
         case saveAsNewItem:
             presetNameField.ask ("Save as new preset", {}, [this, named] (const juce::String& name)
             {
-                named (processorRef.userPresets.saveAsNew (name));
+                named (organ.presets.saveAsNew (name));
             });
             return;
 
@@ -132,7 +132,7 @@ void OrganEditor::choosePresetItem (int item)
             if (chosen != nullptr)
                 presetNameField.ask ("Rename preset", chosen->preset.name, [this, named, chosenFile] (const juce::String& name)
                 {
-                    named (processorRef.userPresets.rename (chosenFile, name));
+                    named (organ.presets.rename (chosenFile, name));
                 });
             return;
 

@@ -209,7 +209,7 @@ TEST (KeyboardLink, TheEditorLightsTheKeysOfHostNotes)
 {
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer host;

@@ -2,6 +2,7 @@
 #include "ParameterTable.h"
 #include "Presets.h"
 #include "ui/LabeledKnob.h"
+#include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 #include "UiKitTestHelpers.h"
 #include "ui/Theme.h"
@@ -78,7 +79,7 @@ namespace
         OrganProcessor processor;
         HostEar ear;
         juce::Component parent;
-        OrganEditor editor { processor };
+        OrganEditor editor { processor.editorConnection() };
         rir::ui::PresetBox* presetBox = nullptr;
         rir::ui::MeterComponent* meter = nullptr;
         rir::ui::OnScreenKeyboard* keyboard = nullptr;

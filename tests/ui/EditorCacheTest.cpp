@@ -35,7 +35,7 @@ namespace
 
         OrganProcessor processor;
         juce::Component parent;
-        OrganEditor editor { processor };
+        OrganEditor editor { processor.editorConnection() };
         rir::ui::MeterComponent* meter = nullptr;
     };
 
@@ -162,7 +162,7 @@ TEST (OrganEditorCache, KeepsItsFrameUntilSomethingAsksToRepaintAndRedrawsOnAThe
 TEST (OrganEditorCache, TheSwitchRestoresTheFullRedrawAndItsFlags)
 {
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     EXPECT_TRUE (editor.isCachedPainting());
     EXPECT_TRUE (editor.isOpaque());
     EXPECT_NE (editor.getCachedComponentImage(), nullptr);

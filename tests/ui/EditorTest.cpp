@@ -120,7 +120,7 @@ TEST (OrganEditor, KeepsItsLayoutRulesAtSizesAHostImposes)
     };
 
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     const EditorParts parts (editor);
 
     for (const auto& c : cases)
@@ -147,7 +147,7 @@ TEST (OrganEditor, PresetBoxListsTheFactoryProgramsAndShowsTheCurrentOneWithoutR
     test::setParameter (processor.apvts, "bar1", 0.123f); // an edit after the program was loaded
     const auto before = test::parameterValues (processor.apvts);
 
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     const EditorParts parts (editor);
     auto& box = *parts.presetBox;
 
@@ -167,7 +167,7 @@ TEST (OrganEditor, PresetBoxListsTheFactoryProgramsAndShowsTheCurrentOneWithoutR
 TEST (OrganEditor, ChoosingAPresetLoadsItAndKnobsFollowEveryProgramChange)
 {
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     const EditorParts parts (editor);
 
     parts.presetBox->setSelectedId (2, juce::sendNotificationSync); // "Jazz Trio"
@@ -186,7 +186,7 @@ TEST (OrganEditor, ChoosingAPresetLoadsItAndKnobsFollowEveryProgramChange)
 TEST (OrganEditor, KnobsShowTheParameterTextsAndCarryTheLookAndFeelColours)
 {
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     const EditorParts parts (editor);
 
     auto& volume = parts.slider (13);
@@ -221,7 +221,7 @@ TEST (OrganEditor, KeyboardStartsAtC1WithTwentyPixelKeysAndPlaysTheOrgan)
 
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     const EditorParts parts (editor);
     auto& keyboard = *parts.keyboard;
 
@@ -260,7 +260,7 @@ TEST (OrganEditor, KeyboardStartsAtC1WithTwentyPixelKeysAndPlaysTheOrgan)
 TEST (OrganEditor, PaintsTheFinishedWindow)
 {
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
     juce::File output (juce::String (RUV_TEST_OUTPUT_DIR) + "/organ_editor.png");
@@ -421,7 +421,7 @@ TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKn
     const test::XDisplay x; // the menu opens a real window
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     editor.addToDesktop (0);
     editor.setVisible (true);
     const EditorParts parts (editor);

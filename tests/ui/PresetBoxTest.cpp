@@ -68,7 +68,7 @@ TEST (PresetBox, ListsTheUsersPresetsBelowTheFactoryOnesWithTheirNumbers)
     ASSERT_TRUE (processor.userPresets.saveAsNew ("Slow Ballad"));
     test::setParameter (processor.apvts, "bar1", 0.75f);
 
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     showOnDesktop (editor);
     auto& box = editor.getPresetBox();
     using Items = std::vector<std::pair<int, juce::String>>;
@@ -101,7 +101,7 @@ TEST (PresetBox, TheMenuOffersWhatTheChosenPresetAllows)
     RUV_SKIP_WITHOUT_DISPLAY (x);
     const PresetFolder folder;
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     showOnDesktop (editor);
 
     // A factory preset is never overwritten, renamed or deleted.
@@ -136,7 +136,7 @@ TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
 {
     const PresetFolder folder;
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     auto& field = editor.getPresetNameField();
     auto& box = editor.getPresetBox();
     EXPECT_FALSE (field.isAsking());
@@ -192,7 +192,7 @@ TEST (PresetBox, TheMenuOpensByRightClickAndShiftF10)
     RUV_SKIP_WITHOUT_DISPLAY (x);
     const PresetFolder folder;
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     showOnDesktop (editor);
     auto& box = editor.getPresetBox();
 
@@ -217,7 +217,7 @@ TEST (PresetBox, AProgramRecalledByProgramChangeShowsInTheBox)
     processor.prepareToPlay (48000.0, 64);
     ASSERT_TRUE (processor.userPresets.saveAsNew ("Slow Ballad"));
     processor.userPresets.programChanges().setEnabled (true);
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     auto& box = editor.getPresetBox();
 
     for (const auto& [programChange, shown] : { std::pair<int, juce::String> { 4, "5  Slow Ballad" }, { 2, "Rock 888" }, { 4, "5  Slow Ballad" } })

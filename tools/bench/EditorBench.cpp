@@ -124,7 +124,7 @@ namespace
         ~OpenEditor() { window.clearContentComponent(); }
 
         OrganProcessor processor;
-        OrganEditor editor { processor };
+        OrganEditor editor { processor.editorConnection() };
         juce::DocumentWindow window { "RUV AZOZU", juce::Colours::black, 0 };
         rir::ui::MeterComponent* meter = nullptr;
     };
