@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "NoDisplaySkip.h"
+#include "PresetFolder.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -249,6 +250,15 @@ namespace
         XFlush (display);
         std::this_thread::sleep_for (std::chrono::milliseconds (200)); // the program's turn
     }
+    // A key typed with a modifier held, as Shift+F10.
+    void typeKeyWith (Display* display, KeySym modifier, KeySym key)
+    {
+        const auto held = XKeysymToKeycode (display, modifier);
+        XTestFakeKeyEvent (display, held, True, CurrentTime);
+        typeKey (display, key);
+        XTestFakeKeyEvent (display, held, False, CurrentTime);
+        XFlush (display);
+    }
 }
 
 TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
@@ -381,5 +391,51 @@ TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
     EXPECT_NEAR (savedParameter (settings, "bar2").value_or (-1.0), 0.0, 1.0e-6);
     EXPECT_NEAR (savedParameter (settings, "volume").value_or (0.0), -10.0, 1.0e-4);
 
+    std::system (("rm -rf '" + home + "'").c_str());
+}
+
+// The preset box's menu and the naming field from the keyboard alone: Tab to the box, Shift+F10,
+// Down and Enter on "Save as new preset...", a name typed, Enter. The preset is in the folder.
+TEST (Standalone, ThePresetMenuAndTheNamingFieldWorkFromTheKeyboard)
+{
+    const test::XDisplay x;
+    RUV_SKIP_WITHOUT_DISPLAY (x);
+    Display* display = x.get();
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    const PresetFolder presets; // the program inherits it
+    const auto home = freshHome();
+    ASSERT_FALSE (home.empty());
+
+    const CloseProtocol closeProtocol (display);
+    Program program (RUV_STANDALONE_BINARY, home);
+    ASSERT_TRUE (program.started());
+    const Window window = waitForWindow (display, program);
+    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
+
+    program.waitForExit (std::chrono::milliseconds (500));
+    XRaiseWindow (display, window);
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XFlush (display);
+    program.waitForExit (std::chrono::milliseconds (300));
+
+    typeKey (display, XK_Tab);                  // the preset box
+    typeKeyWith (display, XK_Shift_L, XK_F10);  // its menu
+    typeKey (display, XK_Down);                 // "Save as new preset..."
+    typeKey (display, XK_Return);               // the naming field, with the keyboard
+    for (const KeySym letter : { XK_s, XK_t, XK_a, XK_g, XK_e })
+        typeKey (display, letter);
+    typeKey (display, XK_Return);
+    ASSERT_TRUE (program.running());
+
+    const auto saved = presets.file ("stage.ruvpreset");
+    for (const auto end = Clock::now() + std::chrono::seconds (3); ! saved.existsAsFile() && Clock::now() < end;)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_TRUE (saved.existsAsFile()) << "no preset file in " << presets.folder.getFullPathName();
+    EXPECT_TRUE (saved.loadFileAsString().contains ("\"program\": 5"));
+
+    closeAndExpectCleanExit (display, closeProtocol, window, program);
     std::system (("rm -rf '" + home + "'").c_str());
 }
