@@ -13,7 +13,8 @@ namespace rir::ui
 // Asks for a preset's name inside the editor: a text field with Save and Cancel, drawn by the
 // editor itself, so it works in every host (no window of its own, no modal loop). Enter saves,
 // Escape cancels; the field takes the keyboard when it opens and a screen reader is told.
-class PresetNameField : public juce::Component
+class PresetNameField : public juce::Component,
+                        private juce::Timer
 {
 public:
     PresetNameField()
@@ -43,8 +44,8 @@ public:
         text.setText (initialName, false);
         setVisible (true);
         toFront (false);
-        if (isShowing())
-            text.grabKeyboardFocus();
+        keepKeyboard();
+        startTimer (100);
         juce::AccessibilityHandler::postAnnouncement (question + ": type a name, Enter saves, Escape cancels",
                                                       juce::AccessibilityHandler::AnnouncementPriority::high);
         repaint();
@@ -60,6 +61,7 @@ public:
         if (saving && name.isEmpty())
             return;
 
+        stopTimer();
         setVisible (false);
         auto callback = std::move (whenNamed);
         whenNamed = nullptr;
@@ -94,6 +96,19 @@ public:
 
 private:
     juce::String prompt;
+
+    // The typing goes to the field while it asks. Its window may not have the keyboard when the
+    // field opens (the menu chosen while the host's window had it): the field takes the keys as
+    // soon as its window gets them, unless one of its own buttons has them.
+    void keepKeyboard()
+    {
+        auto* peer = getPeer();
+        if (isShowing() && peer != nullptr && peer->isFocused() && ! hasKeyboardFocus (true))
+            text.grabKeyboardFocus();
+    }
+
+    void timerCallback() override { keepKeyboard(); }
+
     std::function<void (const juce::String&)> whenNamed;
 };
 

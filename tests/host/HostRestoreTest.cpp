@@ -3,12 +3,15 @@
 // through the built VST3 and LV2 bundles in JUCE's hosts, as a DAW or a validator drives them.
 #include "HostedFormat.h"
 #include "ParameterTable.h"
+#include "PinnedStates.h"
+#include "PresetFolder.h"
 
 #include <gtest/gtest.h>
 
 #include "NoDisplaySkip.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -301,6 +304,19 @@ namespace
             return menu;
         }
 
+        // Keys typed as the user types them, to the window with the input focus.
+        void type (std::initializer_list<KeySym> keys)
+        {
+            for (const auto key : keys)
+            {
+                const auto code = XKeysymToKeycode (display, key);
+                XTestFakeKeyEvent (display, code, True, CurrentTime);
+                XTestFakeKeyEvent (display, code, False, CurrentTime);
+                XFlush (display);
+                pump (100);
+            }
+        }
+
     private:
         std::optional<XWindowAttributes> topMenu() const
         {
@@ -427,6 +443,67 @@ TEST (HostRestoreEditor, AKnobLearnsAControllerFromItsMenu)
         hosted.processBlock();
         EXPECT_NEAR (hosted.parameters[0]->getValue(), 1.0f, 1.0e-3f);
     }
+}
+
+// A registration saved as a preset in the hosted VST3's editor (its box's menu, "Save as new
+// preset...", a name typed, Enter) is recalled by Program Change in the hosted LV2 with the same
+// fourteen values, as its host shows them and as its project saves them.
+TEST (HostRestoreEditor, APresetSavedInTheVst3EditorIsRecalledInTheLv2)
+{
+    const test::XDisplay x;
+    if (const auto why = clickableDisplay (x); why.isNotEmpty())
+        GTEST_SKIP() << why;
+    const PresetFolder presets;
+
+    Hosted saving (vst3);
+    ASSERT_TRUE (saving.isValid());
+    constexpr float registration[] = { 0.8f, 0.1f, 0.7f, 0.0f, 0.25f, 0.0f, 0.5f, 0.0f, 0.3f, 0.6f, 0.15f, 0.9f, 0.35f };
+    for (size_t i = 0; i < std::size (registration); ++i)
+        saving.parameters[i]->setValueNotifyingHost (registration[i]);
+    saving.processBlock();
+    const auto savedValues = pinned::valuesIn (pinned::ownState (saving.state()));
+
+    {
+        ClickedEditor editor (x.get(), *saving.plugin);
+        ASSERT_TRUE (editor.isOpen());
+        // The preset box is at (546, 32, 152, 28): a right click opens its menu, whose first item is
+        // "Save as new preset...".
+        const auto menu = editor.openMenu (546 + 76, 32 + 14, 3);
+        ASSERT_TRUE (menu.has_value()) << "the preset box's menu did not open";
+        editor.click (menu->x + menu->width / 2, menu->y + 14);
+        ClickedEditor::pump (300);
+        // The naming field opens over the header, its text box at (374, 40, 176, 28): a click
+        // there, a name typed, Enter.
+        editor.click (374 + 88, 40 + 14);
+        ClickedEditor::pump (300);
+        editor.type ({ XK_b, XK_a, XK_l, XK_l, XK_a, XK_d, XK_Return });
+        for (int wait = 0; wait < 40 && ! presets.file ("ballad.ruvpreset").existsAsFile(); ++wait)
+            ClickedEditor::pump (50);
+    }
+    ASSERT_TRUE (presets.file ("ballad.ruvpreset").existsAsFile()) << "nothing saved in " << presets.folder.getFullPathName();
+
+    Hosted recalling (lv2);
+    ASSERT_TRUE (recalling.isValid());
+    const auto switchedOn = pinned::readState ({ pinned::folderOf ("LV2").getChildFile ("0.1.0-program-change-on.state") });
+    recalling.restore (switchedOn);
+    recalling.processBlock();
+    const auto before = recalling.values();
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 4), 0);
+    recalling.plugin->processBlock (buffer, midi);
+    for (int i = 0; i < 4; ++i)
+        recalling.processBlock();
+
+    const auto recalledValues = pinned::valuesIn (pinned::ownState (recalling.state()));
+    for (size_t i = 0; i < numOrganParameters; ++i)
+    {
+        EXPECT_NEAR (recalledValues.at (idOf (i)), savedValues.at (idOf (i)), 1.0e-6f) << idOf (i) << " as saved";
+        EXPECT_NEAR (recalling.values()[i], lv2.normalised (juce::NormalisableRange<float> (Params::table[i].minimum, Params::table[i].maximum),
+                                                            savedValues.at (idOf (i))), 1.0e-4f) << idOf (i) << " as shown";
+    }
+    EXPECT_NE (before, recalling.values()) << "the LV2 instance held these values before the recall";
 }
 
 // What the LV2 protocol allows: JUCE's LV2 host learns a parameter's value only from the plug-in's
