@@ -69,6 +69,8 @@ TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
     ASSERT_GE (knobs.size(), 4u);
     const auto& theme = rir::ui::mutableTheme();
 
+    const auto untouched = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
     // 16' has the keyboard focus, 5 1/3' answers controller 12, 8' waits for a controller.
     knobs[0]->slider.focusGained (juce::Component::focusChangedByTabKey);
     processor.midiLearn.setMapping (Params::bar2, MidiLearn::Mapping { 1, 12, false });
@@ -80,8 +82,10 @@ TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
     const auto menu = editor.midiLearnMenu (Params::bar2);
     const auto menuImage = paintMenu (menu, OrganEditor::invertItem);
 
-    // The first four knobs with a margin, and the learnt knob's menu beside them.
-    const auto row = knobs[0]->getBounds().getUnion (knobs[3]->getBounds()).expanded (10);
+    // The first four knobs with a margin (none below: the next row's captions start there), and
+    // the learnt knob's menu beside them.
+    const auto knobRow = knobs[0]->getBounds().getUnion (knobs[3]->getBounds());
+    const auto row = knobRow.expanded (10, 0).withTop (knobRow.getY() - 8);
     const int gap = 16;
     juce::Image picture (juce::Image::RGB, row.getWidth() + gap + menuImage.getWidth() + 10,
                          juce::jmax (row.getHeight(), menuImage.getHeight() + 20), true);
@@ -110,17 +114,17 @@ TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
         EXPECT_EQ (edgePixels (picture, cell (plain), theme.tealBright), 0) << plain;
     }
 
-    auto contains = [&picture] (juce::Rectangle<int> area, juce::Colour colour)
+    auto contains = [] (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
     {
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (uitest::nearWithin (picture.getPixelAt (x, y), colour, 40))
+                if (uitest::nearWithin (image.getPixelAt (x, y).withAlpha ((juce::uint8) 255), colour, 40))
                     return true;
         return false;
     };
-    const auto markArea = [&] (size_t i) { const auto c = cell (i); return juce::Rectangle<int> (c.getRight() - 32, c.getY() + 17, 30, 12); };
-    EXPECT_TRUE (contains (markArea (1), theme.accent));
-    EXPECT_FALSE (contains (markArea (3), theme.accent)); // the control: an unlearnt knob's corner
+    const auto markArea = knobs[1]->getBounds().withTrimmedLeft (knobs[1]->getWidth() - 32).withTrimmedTop (17).withHeight (12).withTrimmedRight (2);
+    EXPECT_TRUE (contains (picture, markArea - row.getPosition(), theme.accent));
+    EXPECT_FALSE (contains (untouched, markArea, theme.accent)); // the control: before it learnt
 
     // The menu is the learnt knob's, with its controller named, and it is drawn where it stands.
     bool namesController = false;
@@ -129,7 +133,7 @@ TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
     EXPECT_TRUE (namesController);
     const auto menuArea = juce::Rectangle<int> (row.getWidth() + gap, 10, menuImage.getWidth(), menuImage.getHeight());
     const auto menuBackground = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::PopupMenu::backgroundColourId);
-    EXPECT_TRUE (contains (menuArea.reduced (4), menuBackground.withAlpha ((juce::uint8) 255)));
-    EXPECT_FALSE (contains (juce::Rectangle<int> (row.getWidth() + 2, 0, gap - 4, picture.getHeight()),
+    EXPECT_TRUE (contains (picture, menuArea.reduced (4), menuBackground.withAlpha ((juce::uint8) 255)));
+    EXPECT_FALSE (contains (picture, juce::Rectangle<int> (row.getWidth() + 2, 0, gap - 4, picture.getHeight()),
                             menuBackground.withAlpha ((juce::uint8) 255))); // the control: the gap beside it
 }
