@@ -1,6 +1,7 @@
 # System-wide install where Linux hosts scan, and a Debian package of the same layout:
 #   <prefix>/lib/vst3/RUV AZOZU.vst3   <prefix>/lib/lv2/RUV AZOZU.lv2
-#   <prefix>/bin/RUV AZOZU             <prefix>/bin/ruv_render
+#   <prefix>/bin/ruv-azozu             <prefix>/bin/ruv_render
+#   <prefix>/share/applications/ruv-azozu.desktop and its icon, so desktops list the program
 # On Windows, a setup program (cmake/WindowsSetup.cmake), and a .zip for those who copy by hand:
 #   RUV AZOZU.vst3   RUV AZOZU.exe   INSTALL.txt
 include (GNUInstallDirs)
@@ -45,6 +46,20 @@ install (TARGETS RuvAzozu_Standalone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 if (TARGET ruv_render) # not in the sanitizer variants, which build without the tools
     install (TARGETS ruv_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
 endif()
+
+# The standalone program's menu entry (freedesktop names and paths); the icon is the Windows
+# program's own, taken out of the .ico when building.
+set (RUV_DESKTOP_ICON "${PROJECT_BINARY_DIR}/desktop/ruv-azozu.png")
+add_custom_command (OUTPUT "${RUV_DESKTOP_ICON}"
+                    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/desktop"
+                    COMMAND ${CMAKE_COMMAND} "-DICO=${PROJECT_SOURCE_DIR}/packaging/windows/ruv-azozu.ico"
+                            "-DPNG=${RUV_DESKTOP_ICON}" -P "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake"
+                    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/ruv-azozu.ico" "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake"
+                    COMMENT "Taking the desktop icon out of ruv-azozu.ico")
+add_custom_target (desktop_icon ALL DEPENDS "${RUV_DESKTOP_ICON}")
+install (FILES "${PROJECT_SOURCE_DIR}/packaging/linux/ruv-azozu.desktop"
+         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT plugins)
+install (FILES "${RUV_DESKTOP_ICON}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps COMPONENT plugins)
 
 set (CPACK_PACKAGE_NAME "ruv-azozu")
 set (CPACK_PACKAGE_VENDOR "DAV Iravo")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the VST3 and LV2 plug-ins and the standalone program in Release, installs them for this
-# user (~/.vst3, ~/.lv2, ~/.local/bin) and renders a short demo.
+# user (~/.vst3, ~/.lv2, ~/.local/bin, the desktop's menu entry in ~/.local/share) and renders a
+# short demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -9,7 +10,7 @@ source scripts/common.sh
 # (or scripts/test.sh) turns them on in the same tree.
 scripts/setup.sh build
 configure_preset release -DRUV_BUILD_TESTS=OFF -DRUV_BUILD_PROOFS=OFF
-cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3 RuvAzozu_LV2 RuvAzozu_Standalone ruv_render
+cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3 RuvAzozu_LV2 RuvAzozu_Standalone ruv_render desktop_icon
 
 artefacts="$(pwd)/build/RuvAzozu_artefacts/Release"
 echo
@@ -19,9 +20,15 @@ echo "            $artefacts/Standalone/ruv-azozu"
 # The plug-ins are copied by the build itself; the standalone program goes where the user's
 # own programs live.
 install -D -m 755 "$artefacts/Standalone/ruv-azozu" "$HOME/.local/bin/ruv-azozu"
+# The menu entry starts it by its full path: ~/.local/bin is not on every desktop's PATH.
+data="${XDG_DATA_HOME:-$HOME/.local/share}"
+install -d "$data/applications" "$data/icons/hicolor/256x256/apps"
+sed "s|^Exec=.*|Exec=$HOME/.local/bin/ruv-azozu|" packaging/linux/ruv-azozu.desktop > "$data/applications/ruv-azozu.desktop"
+install -m 644 build/desktop/ruv-azozu.png "$data/icons/hicolor/256x256/apps/ruv-azozu.png"
 echo "Installed:  $HOME/.vst3/RUV AZOZU.vst3"
 echo "            $HOME/.lv2/RUV AZOZU.lv2"
 echo "            $HOME/.local/bin/ruv-azozu"
+echo "            $data/applications/ruv-azozu.desktop (and its icon)"
 
 # Render the built-in demo phrase through the bundle, as a host would play it.
 build/tools/render/ruv_render --bundle "$artefacts/VST3/RUV AZOZU.vst3" --out build/demo.wav

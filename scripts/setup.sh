@@ -19,6 +19,7 @@ test_packages=(
     libgtest-dev
     xvfb xauth
     lilv-utils dpkg-dev file
+    desktop-file-utils
     # Sanitizer and fuzzing variants of the suite: RealtimeSanitizer links with clang 22,
     # the state fuzzer builds with clang 14's libFuzzer.
     clang-22 libclang-rt-22-dev

@@ -37,7 +37,9 @@ foreach (file "lib/vst3/RUV AZOZU.vst3/Contents/x86_64-linux/RUV AZOZU.so"
               "lib/lv2/RUV AZOZU.lv2/libRUV AZOZU.so"
               "lib/lv2/RUV AZOZU.lv2/manifest.ttl"
               "bin/ruv-azozu"
-              "bin/ruv_render")
+              "bin/ruv_render"
+              "share/applications/ruv-azozu.desktop"
+              "share/icons/hicolor/256x256/apps/ruv-azozu.png")
     if (NOT EXISTS "${prefix}/${file}")
         message (FATAL_ERROR "the package lacks /usr/${file}")
     endif()

@@ -195,12 +195,11 @@ public:
             return;
 
         const auto& theme = mutableTheme();
-        const auto colour = isWaiting ? theme.accentBright : theme.accent;
+        // Teal and dashed while waiting, so it never reads as the amber focus ring, which a
+        // knob may show at the same time.
+        const auto colour = isWaiting ? theme.tealBright : theme.accent;
         if (isWaiting)
-        {
-            g.setColour (colour);
-            g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.5f), 4.0f, 1.5f);
-        }
+            paintWaitingOutline (g, getLocalBounds().toFloat().reduced (1.5f), colour);
         if (mark.isNotEmpty())
         {
             g.setColour (colour);
@@ -219,6 +218,17 @@ private:
 
     // Declared after the slider so it is destroyed while the slider still exists.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+    static void paintWaitingOutline (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (area, 4.0f);
+        const float dashes[] = { 5.0f, 3.0f };
+        juce::Path dashed;
+        juce::PathStrokeType (1.5f).createDashedStroke (dashed, outline, dashes, 2);
+        g.setColour (colour);
+        g.fillPath (dashed);
+    }
 
     void applyCaptionTheme()
     {

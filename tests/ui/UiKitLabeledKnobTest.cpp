@@ -198,3 +198,68 @@ TEST (UiKitLabeledKnob, PaintsFromTheSharedThemeWhichStartsAsObsidian)
         for (int x = 0; x < 86; ++x)
             ASSERT_EQ (atStart.getPixelAt (x, y), obsidian.getPixelAt (x, y)) << x << ", " << y;
 }
+
+TEST (UiKitLabeledKnob, WaitingOutlineIsDashedTealAndTellsItselfApartFromTheFocusRing)
+{
+    // Both frames run along the cell's edge, and a knob can show both at once (learning starts
+    // from the keyboard): each must be seen for itself, so they differ in colour and stroke.
+    rir::ui::RirLookAndFeel lookAndFeel;
+    OrganProcessor processor;
+    const auto& theme = rir::ui::mutableTheme();
+
+    struct Frame
+    {
+        int accent = 0, teal = 0;  // pixels of each colour along the left edge
+        int gapRows = 0;           // rows of the edge column with neither: a dashed line has them
+        juce::Image image;
+    };
+    auto paint = [&] (bool focused, bool waiting)
+    {
+        rir::ui::LabeledKnob knob (processor.apvts, "bar1", "16'");
+        knob.setLookAndFeel (&lookAndFeel);
+        knob.setBounds (0, 0, 86, 90);
+        if (focused)
+            knob.slider.focusGained (juce::Component::focusChangedByTabKey);
+        knob.setMark ({}, waiting);
+
+        Frame frame;
+        frame.image = knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f);
+        knob.setLookAndFeel (nullptr);
+        // Below the caption and above the bottom corner, the left edge holds only the frames.
+        for (int y = 20; y < 80; ++y)
+        {
+            const auto p = frame.image.getPixelAt (1, y);
+            const bool isAccent = p.getAlpha() > 200 && uitest::nearWithin (p.withAlpha ((juce::uint8) 255), theme.accent, 24);
+            const bool isTeal = p.getAlpha() > 200 && uitest::nearWithin (p.withAlpha ((juce::uint8) 255), theme.tealBright, 24);
+            frame.accent += isAccent ? 1 : 0;
+            frame.teal += isTeal ? 1 : 0;
+            frame.gapRows += (isAccent || isTeal) ? 0 : 1;
+        }
+        return frame;
+    };
+
+    struct Case { bool focused, waiting; bool accentShown, tealShown, dashed; };
+    const Case cases[] = {
+        { false, false, false, false, false }, // the control: a plain knob has no frame at all
+        { true,  false, true,  false, false },
+        { false, true,  false, true,  true  },
+        { true,  true,  true,  true,  false }, // the ring fills the dashes' gaps
+    };
+    for (const auto& c : cases)
+    {
+        const auto frame = paint (c.focused, c.waiting);
+        SCOPED_TRACE (juce::String ("focused ") + (c.focused ? "yes" : "no") + ", waiting " + (c.waiting ? "yes" : "no"));
+        EXPECT_EQ (frame.accent > 0, c.accentShown) << frame.accent;
+        EXPECT_EQ (frame.teal > 0, c.tealShown) << frame.teal;
+        if (c.accentShown || c.tealShown)
+            EXPECT_EQ (frame.gapRows > 0, c.dashed) << frame.gapRows;
+    }
+
+    // And the two pictures differ along the frame itself, not somewhere else in the cell.
+    const auto focused = paint (true, false).image;
+    const auto waiting = paint (false, true).image;
+    int differing = 0;
+    for (int y = 20; y < 80; ++y)
+        differing += focused.getPixelAt (1, y) != waiting.getPixelAt (1, y) ? 1 : 0;
+    EXPECT_GT (differing, 30);
+}

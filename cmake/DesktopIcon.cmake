@@ -1,0 +1,40 @@
+# Takes the 256 px image out of the Windows icon (stored there as a PNG) for the Linux desktop
+# entry, so both platforms show the same knob and no image tool is needed.
+#   cmake -DICO=<file.ico> -DPNG=<output.png> -P DesktopIcon.cmake
+file (READ "${ICO}" header HEX LIMIT 6)
+string (SUBSTRING "${header}" 8 4 countHex)
+math (EXPR count "0x${countHex}" OUTPUT_FORMAT DECIMAL)
+# Byte-swapped little-endian fields: read the hex pairs backwards.
+function (little_endian hex out)
+    string (LENGTH "${hex}" length)
+    set (swapped "")
+    while (length GREATER 0)
+        math (EXPR length "${length} - 2")
+        string (SUBSTRING "${hex}" ${length} 2 pair)
+        string (APPEND swapped "${pair}")
+    endwhile()
+    math (EXPR value "0x${swapped}" OUTPUT_FORMAT DECIMAL)
+    set (${out} ${value} PARENT_SCOPE)
+endfunction()
+
+# Count from 0 to count - 1 (0x00 in an entry's width means 256).
+math (EXPR last "${count} - 1")
+foreach (i RANGE ${last})
+    math (EXPR at "6 + 16 * ${i}")
+    file (READ "${ICO}" entry HEX OFFSET ${at} LIMIT 16)
+    string (SUBSTRING "${entry}" 0 2 width)
+    if (width STREQUAL "00")
+        string (SUBSTRING "${entry}" 16 8 sizeHex)
+        string (SUBSTRING "${entry}" 24 8 offsetHex)
+        little_endian (${sizeHex} size)
+        little_endian (${offsetHex} offset)
+        file (READ "${ICO}" signature HEX OFFSET ${offset} LIMIT 8)
+        if (NOT signature STREQUAL "89504e470d0a1a0a")
+            message (FATAL_ERROR "${ICO}: the 256 px image is not stored as a PNG")
+        endif()
+        execute_process (COMMAND dd "if=${ICO}" "of=${PNG}" bs=1 skip=${offset} count=${size} status=none
+                         COMMAND_ERROR_IS_FATAL ANY)
+        return()
+    endif()
+endforeach()
+message (FATAL_ERROR "${ICO} holds no 256 px image")
