@@ -1,6 +1,7 @@
 // The README's second picture: a knob's MIDI learn menu, a learnt knob's controller mark, a knob
 // waiting to learn and the keyboard focus ring, painted from the editor itself so it stays true.
 #include "ui/LabeledKnob.h"
+#include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 #include "UiKitTestHelpers.h"
 #include "ui/Theme.h"
@@ -64,7 +65,7 @@ namespace
 TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
 {
     OrganProcessor processor;
-    OrganEditor editor (processor);
+    OrganEditor editor (processor.editorConnection());
     const auto knobs = knobsOf (editor);
     ASSERT_GE (knobs.size(), 4u);
     const auto& theme = rir::ui::mutableTheme();
