@@ -250,6 +250,22 @@ namespace
         XFlush (display);
         std::this_thread::sleep_for (std::chrono::milliseconds (200)); // the program's turn
     }
+    bool hasXTest (Display* display)
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        return XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
+    }
+
+    // With no window manager, the window gets the input focus as it would on a click.
+    void giveInputFocus (Display* display, Window window, Program& program)
+    {
+        program.waitForExit (std::chrono::milliseconds (500));
+        XRaiseWindow (display, window);
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XFlush (display);
+        program.waitForExit (std::chrono::milliseconds (300));
+    }
+
     // A key typed with a modifier held, as Shift+F10.
     void typeKeyWith (Display* display, KeySym modifier, KeySym key)
     {
@@ -355,8 +371,7 @@ TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
     const test::XDisplay x;
     RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+    if (! hasXTest (display))
         GTEST_SKIP() << "the X server has no XTEST extension";
 
     const auto home = freshHome();
@@ -369,12 +384,7 @@ TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
     const Window window = waitForWindow (display, program);
     ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
 
-    // With no window manager, give the window the input focus as one would on a click.
-    program.waitForExit (std::chrono::milliseconds (500));
-    XRaiseWindow (display, window);
-    XSetInputFocus (display, window, RevertToParent, CurrentTime);
-    XFlush (display);
-    program.waitForExit (std::chrono::milliseconds (300));
+    giveInputFocus (display, window, program);
 
     // Tab: the preset box; Tab: the first knob, the 16' drawbar (90 % when it starts); End: 100 %.
     typeKey (display, XK_Tab);
@@ -401,8 +411,7 @@ TEST (Standalone, ThePresetMenuAndTheNamingFieldWorkFromTheKeyboard)
     const test::XDisplay x;
     RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+    if (! hasXTest (display))
         GTEST_SKIP() << "the X server has no XTEST extension";
 
     const PresetFolder presets; // the program inherits it
@@ -415,11 +424,7 @@ TEST (Standalone, ThePresetMenuAndTheNamingFieldWorkFromTheKeyboard)
     const Window window = waitForWindow (display, program);
     ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
 
-    program.waitForExit (std::chrono::milliseconds (500));
-    XRaiseWindow (display, window);
-    XSetInputFocus (display, window, RevertToParent, CurrentTime);
-    XFlush (display);
-    program.waitForExit (std::chrono::milliseconds (300));
+    giveInputFocus (display, window, program);
 
     typeKey (display, XK_Tab);                  // the preset box
     typeKeyWith (display, XK_Shift_L, XK_F10);  // its menu
