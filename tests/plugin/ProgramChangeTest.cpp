@@ -129,6 +129,31 @@ TEST (ProgramChange, TheNewSoundStartsNoLaterThanTheMessageAtEveryBlockSize)
     }
 }
 
+// Two instances on one machine (a DAW's and the standalone program, say): a preset one saves is
+// recalled by Program Change in the other once it has looked at the folder again, which its timer
+// does every two seconds.
+TEST (ProgramChange, APresetAnotherInstanceSavedIsRecalledAfterTheFolderIsReadAgain)
+{
+    PresetFolder folder;
+    OrganProcessor saving, recalling;
+    recalling.prepareToPlay (48000.0, 256);
+    recalling.userPresets.programChanges().setEnabled (true);
+    EXPECT_FALSE (recalling.userPresets.refreshIfFolderChanged()) << "nothing changed yet";
+
+    juce::Thread::sleep (20); // the folder's time moves on
+    test::setParameter (saving.apvts, "bar1", 0.321f);
+    ASSERT_TRUE (saving.userPresets.saveAsNew ("From Elsewhere"));
+
+    // Control: before it reads the folder again, the other instance has no program 5.
+    play (recalling, programChange (4));
+    EXPECT_NEAR (valueOf (recalling, Params::bar1), 0.9f, 1e-6f);
+
+    EXPECT_TRUE (recalling.userPresets.refreshIfFolderChanged());
+    play (recalling, programChange (4));
+    EXPECT_NEAR (valueOf (recalling, Params::bar1), 0.321f, 1e-6f);
+    EXPECT_FALSE (recalling.userPresets.refreshIfFolderChanged());
+}
+
 TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)
 {
     PresetFolder folder;

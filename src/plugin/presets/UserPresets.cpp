@@ -7,12 +7,24 @@ UserPresets::UserPresets (juce::AudioProcessorValueTreeState& stateToUse, HostMo
     : state (stateToUse), presets (std::move (folder)), recall (programs, moves, controller127IsProgramChange)
 {
     publishPrograms();
+    startTimer (2000);
 }
 
 void UserPresets::refresh()
 {
+    // The time from before the read: a file another instance writes during it is read next tick.
+    const auto timeBeforeReading = folderTime();
     presets.rescan();
     publishPrograms();
+    folderTimeRead = timeBeforeReading;
+}
+
+bool UserPresets::refreshIfFolderChanged()
+{
+    if (folderTime() == folderTimeRead)
+        return false;
+    refresh();
+    return true;
 }
 
 std::optional<juce::File> UserPresets::saveAsNew (const juce::String& name)
@@ -63,6 +75,12 @@ void UserPresets::choose (const PresetLibrary::Entry& entry)
             }
 }
 
+std::filesystem::file_time_type UserPresets::folderTime() const
+{
+    std::error_code error; // no folder yet: the earliest time, and no error
+    return std::filesystem::last_write_time (std::filesystem::u8path (presets.getFolder().getFullPathName().toStdString()), error);
+}
+
 PresetLibrary::Values UserPresets::currentValues() const
 {
     PresetLibrary::Values values {};
@@ -75,6 +93,8 @@ PresetLibrary::Values UserPresets::currentValues() const
 // leaves them), then the user's presets by their numbers; every other number is empty.
 void UserPresets::publishPrograms()
 {
+    folderTimeRead = folderTime(); // our own change is no news to us
+
     std::array<ProgramTable::Program, ProgramTable::numPrograms> table {};
     const auto set = [this] (ProgramTable::Program& program, size_t row, float value)
     {

@@ -6,10 +6,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <filesystem>
+
 // The organ's presets beyond the host's four factory programs: the user's library, and the
 // programs Program Change recalls (1 to 4 the factory presets, 5 to 128 the user's by number).
-// Every change to the library reaches the program table at once. Message thread, but process().
-class UserPresets
+// Every change to the library reaches the program table at once, and a change another instance
+// made to the folder within two seconds. Message thread, but process().
+class UserPresets : private juce::Timer
 {
 public:
     UserPresets (juce::AudioProcessorValueTreeState& state, HostMoves& moves, bool controller127IsProgramChange,
@@ -19,6 +22,10 @@ public:
 
     // Reads the folder again (a file copied in by hand appears).
     void refresh();
+
+    // Reads it again only when a file was added, removed or renamed there since the last read
+    // (by another instance of the organ, or by hand); true when it did.
+    bool refreshIfFolderChanged();
 
     // The current values as a preset; each updates the program table.
     std::optional<juce::File> saveAsNew (const juce::String& name);
@@ -48,6 +55,12 @@ private:
     ProgramChangeRecall recall;
     juce::File chosenFile;
 
+    // The folder's modification time when it was last read, to the file system's own precision
+    // (the framework's file times keep whole seconds on Linux).
+    std::filesystem::file_time_type folderTimeRead {};
+    std::filesystem::file_time_type folderTime() const;
+
     PresetLibrary::Values currentValues() const;
     void publishPrograms();
+    void timerCallback() override { refreshIfFolderChanged(); }
 };
