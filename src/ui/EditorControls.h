@@ -73,7 +73,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override
     {
         if (ring.isShown())
-            FocusRing::paint (g, getLocalBounds().toFloat(), 3.0f);
+            FocusRing::paint (g, *this, 3.0f);
     }
 
     bool isFocusRingShown() const noexcept { return ring.isShown(); }
@@ -158,7 +158,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override
     {
         if (ring.isShown())
-            FocusRing::paint (g, getLocalBounds().toFloat(), 0.0f);
+            FocusRing::paint (g, *this, 0.0f);
     }
 
     bool isFocusRingShown() const noexcept { return ring.isShown(); }

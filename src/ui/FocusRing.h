@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Theme.h"
+#include "ui/RirLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,11 +24,12 @@ public:
 
     bool isShown() const noexcept { return shown; }
 
-    // A 2 px accent line just inside the area, with a 1 px line of the window's colour inside it
-    // so it also reads against the white keys.
-    static void paint (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+    // A 2 px accent line just inside the painter's edge, with a 1 px line of the window's colour
+    // inside it so it also reads against the white keys.
+    static void paint (juce::Graphics& g, const juce::Component& painter, float cornerSize)
     {
-        const auto& theme = mutableTheme();
+        const auto& theme = themeOf (painter);
+        const auto area = painter.getLocalBounds().toFloat();
         g.setColour (theme.background);
         g.drawRoundedRectangle (area.reduced (2.5f), juce::jmax (0.0f, cornerSize - 2.0f), 1.0f);
         g.setColour (theme.accent);

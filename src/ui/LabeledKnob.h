@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/FocusRing.h"
-#include "ui/Theme.h"
+#include "ui/RirLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +12,13 @@
 
 namespace rir::ui
 {
+
+// A control's caption: bold mono at the middle size, in the dim text colour.
+inline void styleCaption (juce::Label& caption, const Theme& theme)
+{
+    caption.setFont (monoFont (theme.sizeM, true));
+    caption.setColour (juce::Label::textColourId, theme.textDim);
+}
 
 // A caption over a rotary knob with its value text box, bound to one parameter. Optionally a
 // mark in its top corner (a short text such as "CC 12") and an accent outline while it waits for
@@ -141,7 +148,7 @@ public:
 
         label.setText (caption, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
-        applyCaptionTheme();
+        styleCaption (label, themeOf (*this));
         // The slider carries the knob's name: the caption is not announced on its own.
         label.setAccessible (false);
         label.setMouseClickGrabsKeyboardFocus (false);
@@ -157,7 +164,7 @@ public:
 
     void lookAndFeelChanged() override
     {
-        applyCaptionTheme();
+        styleCaption (label, themeOf (*this));
     }
 
     void resized() override
@@ -189,12 +196,12 @@ public:
     void paintOverChildren (juce::Graphics& g) override
     {
         if (slider.isFocusRingShown())
-            FocusRing::paint (g, getLocalBounds().toFloat(), 4.0f);
+            FocusRing::paint (g, *this, 4.0f);
 
         if (mark.isEmpty() && ! isWaiting)
             return;
 
-        const auto& theme = mutableTheme();
+        const auto& theme = themeOf (*this);
         // Teal and dashed while waiting, so it never reads as the amber focus ring, which a
         // knob may show at the same time.
         const auto colour = isWaiting ? theme.tealBright : theme.accent;
@@ -228,13 +235,6 @@ private:
         juce::PathStrokeType (1.5f).createDashedStroke (dashed, outline, dashes, 2);
         g.setColour (colour);
         g.fillPath (dashed);
-    }
-
-    void applyCaptionTheme()
-    {
-        const auto& theme = mutableTheme();
-        label.setFont (monoFont (theme.sizeM, true));
-        label.setColour (juce::Label::textColourId, theme.textDim);
     }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledKnob)

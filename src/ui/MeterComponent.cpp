@@ -1,6 +1,6 @@
 #include "ui/MeterComponent.h"
 
-#include "ui/Theme.h"
+#include "ui/RirLookAndFeel.h"
 
 #include <cmath>
 
@@ -112,7 +112,7 @@ void MeterComponent::timerCallback()
 
 void MeterComponent::paint (juce::Graphics& g)
 {
-    const auto& theme = mutableTheme();
+    const auto& theme = themeOf (*this);
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     const float captionHeight = juce::jmin (15.0f, h);

@@ -3,15 +3,9 @@
 #include "engine/ParameterTable.h"
 #include "engine/Presets.h"
 #include "ui/LabeledKnob.h"
-#include "ui/Theme.h"
-
-#include <cstring>
-#include <type_traits>
 
 namespace
 {
-    static_assert (std::is_trivially_copyable_v<rir::ui::Theme>, "the theme is compared byte for byte");
-
     constexpr int margin = 18;
     constexpr int headerHeight = 56;
     constexpr int titleWidth = 250;
@@ -35,12 +29,9 @@ namespace
 LabeledCombo::LabeledCombo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
                             const juce::String& caption)
 {
-    const auto& theme = rir::ui::mutableTheme();
-
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setFont (rir::ui::monoFont (theme.sizeM, true));
-    label.setColour (juce::Label::textColourId, theme.textDim);
+    rir::ui::styleCaption (label, rir::ui::themeOf (*this));
 
     addAndMakeVisible (label);
     addAndMakeVisible (box);
@@ -54,6 +45,11 @@ LabeledCombo::LabeledCombo (juce::AudioProcessorValueTreeState& state, const juc
 }
 
 LabeledCombo::~LabeledCombo() = default;
+
+void LabeledCombo::lookAndFeelChanged()
+{
+    rir::ui::styleCaption (label, rir::ui::themeOf (*this));
+}
 
 void LabeledCombo::resized()
 {
@@ -142,6 +138,19 @@ void OrganEditor::setCachedPainting (bool shouldCache)
     setCachedComponentImage (frameCache);
 }
 
+void OrganEditor::setTheme (const rir::ui::Theme& theme)
+{
+    lnf.setTheme (theme);
+    sendLookAndFeelChange();
+}
+
+// A new theme (or look-and-feel): the kept background and header are drawn again with it.
+void OrganEditor::lookAndFeelChanged()
+{
+    background = {};
+    repaint();
+}
+
 // One captioned knob per parameter row, in the table's order.
 void OrganEditor::buildControls()
 {
@@ -199,7 +208,7 @@ void OrganEditor::paint (juce::Graphics& g)
 
 void OrganEditor::paintBackground (juce::Graphics& g) const
 {
-    const auto& theme = rir::ui::mutableTheme();
+    const auto& theme = lnf.getTheme();
     const auto width = (float) getWidth();
 
     g.fillAll (theme.background);
@@ -320,16 +329,6 @@ void OrganEditor::timerCallback()
         return;
     }
 
-    // Everything that changes asks for its own repaint, except the shared theme: a changed
-    // theme draws everything again, as the uncached editor would on this tick.
-    const auto& theme = rir::ui::mutableTheme();
-    if (std::memcmp (&theme, &shownTheme, sizeof (rir::ui::Theme)) != 0)
-    {
-        shownTheme = theme;
-        background = {};
-        repaint();
-        return;
-    }
-
+    // Everything that changes asks for its own repaint.
     frameCache->repaintKeptFrame();
 }

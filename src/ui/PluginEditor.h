@@ -6,7 +6,6 @@
 #include "ui/MeterComponent.h"
 #include "ui/PresetNameField.h"
 #include "ui/RirLookAndFeel.h"
-#include "ui/Theme.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -18,6 +17,7 @@ public:
     ~LabeledCombo() override;
 
     void resized() override;
+    void lookAndFeelChanged() override;
 
 private:
     juce::Label label { {}, {} };
@@ -49,6 +49,10 @@ public:
     void setCachedPainting (bool shouldCache);
     bool isCachedPainting() const noexcept { return frameCache != nullptr; }
 
+    // Every part of the window paints with this theme from now on, and draws again at once.
+    void setTheme (const rir::ui::Theme& theme);
+    const rir::ui::Theme& getTheme() const noexcept { return lnf.getTheme(); }
+
     // A knob's context menu for MIDI learn (right-click, or the platform's context click), and
     // what choosing one of its items does; the menu is shown asynchronously with these two.
     enum MidiLearnItem { learnItem = 1, forgetItem, invertItem, forgetAllItem };
@@ -66,6 +70,7 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
+    void lookAndFeelChanged() override;
 
     // What a screen reader calls a parameter's knob: the host's name, drawbars as such
     // ("16' drawbar", "Percussion").
@@ -110,7 +115,6 @@ private:
     rir::ui::FrameCache* frameCache = nullptr; // owned by the component once installed
     juce::Image background;                    // background and header, at backgroundScale
     int backgroundScale = 0;
-    rir::ui::Theme shownTheme = rir::ui::mutableTheme(); // what the caches were drawn with
     int shownMidiLearnRevision = -1;
     int shownRecallCount = 0;
 

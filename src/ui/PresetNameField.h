@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/FocusRing.h"
-#include "ui/Theme.h"
+#include "ui/RirLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,7 +71,7 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        const auto& theme = mutableTheme();
+        const auto& theme = themeOf (*this);
         const auto area = getLocalBounds().toFloat().reduced (0.5f);
         g.setColour (theme.panel);
         g.fillRoundedRectangle (area, 4.0f);

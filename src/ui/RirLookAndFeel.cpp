@@ -1,13 +1,16 @@
 #include "ui/RirLookAndFeel.h"
 
-#include "ui/Theme.h"
-
 namespace rir::ui
 {
 
-RirLookAndFeel::RirLookAndFeel()
+RirLookAndFeel::RirLookAndFeel (const Theme& themeToUse)
 {
-    const auto& theme = mutableTheme();
+    setTheme (themeToUse);
+}
+
+void RirLookAndFeel::setTheme (const Theme& newTheme)
+{
+    theme = newTheme;
 
     setColour (juce::ResizableWindow::backgroundColourId, theme.background);
     setColour (juce::Slider::textBoxTextColourId, theme.text);
@@ -29,8 +32,6 @@ void RirLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
                                        float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                                        juce::Slider&)
 {
-    const auto& theme = mutableTheme();
-
     // The inset leaves room for the glow, which reaches beyond the knob radius.
     const float inset = 6.0f;
     const float areaW = juce::jmax (0.0f, (float) width - 2.0f * inset);
@@ -75,6 +76,14 @@ void RirLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (cx, cy));
     g.setColour (theme.accentBright);
     g.fillPath (pointer);
+}
+
+const Theme& themeOf (const juce::Component& component)
+{
+    if (const auto* kit = dynamic_cast<const RirLookAndFeel*> (&component.getLookAndFeel()))
+        return kit->getTheme();
+    static const Theme obsidian = obsidianTheme();
+    return obsidian;
 }
 
 } // namespace rir::ui

@@ -34,13 +34,6 @@ inline Theme obsidianTheme()
     };
 }
 
-// The process-wide theme. Readers call this each time they need a value, so nobody holds a copy.
-inline Theme& mutableTheme()
-{
-    static Theme theme = obsidianTheme();
-    return theme;
-}
-
 // Monospaced placeholder face, always in its bold style; the flag is kept for call-site symmetry
 // with sansFont.
 inline juce::Font monoFont (float height, bool /*bold*/)

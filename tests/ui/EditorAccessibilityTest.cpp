@@ -356,7 +356,7 @@ TEST (EditorAccessibility, TheKeyboardFocusedKnobIsOutlinedAndTheFrameIsExactAga
         if (auto* m = dynamic_cast<rir::ui::MeterComponent*> (child))
             m->stopTimer(); // a moving bar would differ between the frames compared
 
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     const auto before = shown.paint();
 
     // The cells' left edges half-way down: (18, 80) is the first cell's corner, 86 x 90 each.

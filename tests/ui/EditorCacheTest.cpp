@@ -58,11 +58,6 @@ namespace
         test::dispatchUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
     }
 
-    struct ThemeChange
-    {
-        ~ThemeChange() { rir::ui::mutableTheme() = rir::ui::obsidianTheme(); }
-    };
-
     // One step of what a session does to the window, applied alike to both.
     struct Step
     {
@@ -144,19 +139,26 @@ TEST (OrganEditorCache, PaintsWhatAFullRedrawPaintsPixelForPixel)
 
 TEST (OrganEditorCache, KeepsItsFrameUntilSomethingAsksToRepaintAndRedrawsOnAThemeChange)
 {
-    ThemeChange restore;
     Window cached (true), full (false);
     ASSERT_EQ (differingPixels (cached.paint (1.0f), full.paint (1.0f)), 0);
 
-    // Nothing asked to repaint: the kept frame still shows the old background, which proves it
-    // is the frame being shown, not a fresh drawing.
-    rir::ui::mutableTheme().background = juce::Colour (0xff203040u);
+    auto blue = cached.editor.getTheme();
+    blue.background = juce::Colour (0xff203040u);
+    full.editor.setTheme (blue);
+
+    // The cached editor's look-and-feel takes the theme with nobody told, and its timer ticks:
+    // the kept frame still shows the old background, which proves it is the frame being shown,
+    // not a fresh drawing.
+    dynamic_cast<rir::ui::RirLookAndFeel&> (cached.editor.getLookAndFeel()).setTheme (blue);
+    runTimersFor (200);
     EXPECT_GT (differingPixels (cached.paint (1.0f), full.paint (1.0f)), 10000);
 
-    // The editor's next tick notices the theme and draws everything again.
-    runTimersFor (200);
+    // Given the theme, the editor draws everything again at once, and only that editor does.
+    cached.editor.setTheme (blue);
     EXPECT_EQ (differingPixels (cached.paint (1.0f), full.paint (1.0f)), 0);
     EXPECT_EQ (cached.paint (1.0f).getPixelAt (4, 396), juce::Colour (0xff203040u));
+    Window other (true);
+    EXPECT_EQ (other.paint (1.0f).getPixelAt (4, 396), rir::ui::obsidianTheme().background);
 }
 
 TEST (OrganEditorCache, TheSwitchRestoresTheFullRedrawAndItsFlags)

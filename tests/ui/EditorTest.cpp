@@ -208,7 +208,7 @@ TEST (OrganEditor, KnobsShowTheParameterTextsAndCarryTheLookAndFeelColours)
     for (size_t i = 0; i < 14; ++i)
     {
         auto* box = textBoxOf (parts.slider (i));
-        EXPECT_EQ (box->findColour (juce::Label::textColourId), rir::ui::mutableTheme().text) << i;
+        EXPECT_EQ (box->findColour (juce::Label::textColourId), rir::ui::obsidianTheme().text) << i;
         EXPECT_EQ (box->findColour (juce::Label::outlineColourId), juce::Colour (0x00000000)) << i;
     }
 }
@@ -268,7 +268,7 @@ TEST (OrganEditor, PaintsTheFinishedWindow)
     juce::FileOutputStream stream (output);
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
 
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     auto pixel = [&image] (int x, int y) { return image.getPixelAt (x, y).withAlpha ((juce::uint8) 255); };
 
     // Far from the glow the window is its plain background.
@@ -378,7 +378,7 @@ TEST (LabeledCombo, ShowsTheChoicesOfItsParameterAndFollowsItBothWays)
     EXPECT_EQ (parts.label->getText(), "SPEED");
     EXPECT_EQ (parts.label->getBounds(), juce::Rectangle<int> (0, 0, 86, 16));
     EXPECT_EQ (parts.box->getBounds(), juce::Rectangle<int> (2, 34, 82, 48));
-    EXPECT_EQ (parts.label->findColour (juce::Label::textColourId), rir::ui::mutableTheme().textDim);
+    EXPECT_EQ (parts.label->findColour (juce::Label::textColourId), rir::ui::obsidianTheme().textDim);
     EXPECT_EQ (parts.label->getFont().getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
     EXPECT_FLOAT_EQ (parts.label->getFont().getHeight(), 12.0f);
 

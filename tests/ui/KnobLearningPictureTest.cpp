@@ -68,7 +68,7 @@ TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
     OrganEditor editor (processor.editorConnection());
     const auto knobs = knobsOf (editor);
     ASSERT_GE (knobs.size(), 4u);
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
 
     const auto untouched = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 

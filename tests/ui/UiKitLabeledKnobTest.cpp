@@ -20,12 +20,6 @@ namespace
         auto* parameter = apvts.getParameter (id);
         return parameter->convertFrom0to1 (parameter->getDefaultValue());
     }
-
-    // Changes the shared theme for one test and puts the obsidian values back afterwards.
-    struct ThemeChange
-    {
-        ~ThemeChange() { rir::ui::mutableTheme() = rir::ui::obsidianTheme(); }
-    };
 }
 
 TEST (UiKitLabeledKnob, CaptionOnTopKnobAndTextBoxBelowIn86By90Cell)
@@ -48,7 +42,7 @@ TEST (UiKitLabeledKnob, CaptionOnTopKnobAndTextBoxBelowIn86By90Cell)
 
 TEST (UiKitLabeledKnob, PaintedCellShowsCaptionKnobAndValue)
 {
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     rir::ui::RirLookAndFeel lookAndFeel;
     OrganProcessor processor;
     rir::ui::LabeledKnob knob (processor.apvts, "bar1", "16'");
@@ -81,16 +75,18 @@ TEST (UiKitLabeledKnob, CaptionUsesBoldMonoAndDimText)
 
 TEST (UiKitLabeledKnob, CaptionFollowsTheThemeOnLookAndFeelChange)
 {
-    ThemeChange restore;
     OrganProcessor processor;
     rir::ui::LabeledKnob knob (processor.apvts, "perc", "PERC");
-
-    rir::ui::mutableTheme().sizeM = 14.0f;
-    rir::ui::mutableTheme().textDim = juce::Colour (0xFF102030u);
-    EXPECT_EQ (knob.label.getFont().getHeight(), 12.0f);   // nothing changes until the look-and-feel does
-
     rir::ui::RirLookAndFeel lookAndFeel;
     knob.setLookAndFeel (&lookAndFeel);
+
+    auto theme = lookAndFeel.getTheme();
+    theme.sizeM = 14.0f;
+    theme.textDim = juce::Colour (0xFF102030u);
+    lookAndFeel.setTheme (theme);
+    EXPECT_EQ (knob.label.getFont().getHeight(), 12.0f);   // the caption changes when it is told
+
+    knob.sendLookAndFeelChange();
     EXPECT_EQ (knob.label.getFont(), rir::ui::monoFont (14.0f, true));
     EXPECT_EQ (knob.label.findColour (juce::Label::textColourId).getARGB(), 0xFF102030u);
     knob.setLookAndFeel (nullptr);
@@ -166,10 +162,10 @@ TEST (UiKitLabeledKnob, ShortKnobIsAllCaption)
     EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 10, 86, 0));
 }
 
-TEST (UiKitLabeledKnob, PaintsFromTheSharedThemeWhichStartsAsObsidian)
+TEST (UiKitLabeledKnob, PaintsFromItsLookAndFeelsThemeWhichStartsAsObsidian)
 {
-    // Every component paints from the one shared theme: a change shows on the next paint, and
-    // the theme the editor starts with is the obsidian palette.
+    // The knob paints with the theme its look-and-feel holds: a change shows on the next paint,
+    // and a look-and-feel starts with the obsidian palette.
     rir::ui::RirLookAndFeel lookAndFeel;
     OrganProcessor processor;
     rir::ui::LabeledKnob knob (processor.apvts, "bar1", "16'");
@@ -178,13 +174,12 @@ TEST (UiKitLabeledKnob, PaintsFromTheSharedThemeWhichStartsAsObsidian)
     auto paint = [&knob] { return knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f); };
 
     const auto atStart = paint();
-    auto& shared = rir::ui::mutableTheme();
-    const auto saved = shared;
-    shared.knob = juce::Colour (0xFFB03020);
+    auto red = rir::ui::obsidianTheme();
+    red.knob = juce::Colour (0xFFB03020);
+    lookAndFeel.setTheme (red);
     const auto changed = paint();
-    shared = rir::ui::obsidianTheme();
+    lookAndFeel.setTheme (rir::ui::obsidianTheme());
     const auto obsidian = paint();
-    shared = saved;
     knob.setLookAndFeel (nullptr);
 
     const auto face = changed.getPixelAt (43, 45);
@@ -205,7 +200,7 @@ TEST (UiKitLabeledKnob, WaitingOutlineIsDashedTealAndTellsItselfApartFromTheFocu
     // from the keyboard): each must be seen for itself, so they differ in colour and stroke.
     rir::ui::RirLookAndFeel lookAndFeel;
     OrganProcessor processor;
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
 
     struct Frame
     {

@@ -100,7 +100,7 @@ TEST (UiKitLookAndFeel, LeavesOtherColourIdsAtTheDarkScheme)
 
 TEST (UiKitLookAndFeel, KnobShowsFaceTrackValueArcAndPointer)
 {
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     const auto face = theme.knob.brighter (0.1f);
     const auto glow = theme.accent.withAlpha ((juce::uint8) 0x40);
     static const float positions[] { 0.0f, 0.5f, 1.0f };

@@ -109,7 +109,7 @@ TEST (UiKitMeter, ReadsOnlyItsOwnValue)
 
 TEST (UiKitMeter, PaintsWellFillAndCaptionAt52By44)
 {
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     MeterLevels levels;
     rir::ui::MeterComponent meter (levels.values.data(), 1, "OUT");
     showAfter (levels, meter, 1, { gainOf (-30.0f) });
@@ -143,7 +143,7 @@ TEST (UiKitMeter, PaintsWellFillAndCaptionAt52By44)
 
 TEST (UiKitMeter, FillColourFollowsIndexAndLevel)
 {
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     struct Case { const char* what; int index; std::vector<float> perTick; juce::Colour expected; };
     const std::vector<Case> cases {
         { "index 0 below -4.8 dB",       0, { gainOf (-6.0f) },               theme.teal },
@@ -168,7 +168,7 @@ TEST (UiKitMeter, FillColourFollowsIndexAndLevel)
 
 TEST (UiKitMeter, FullAndEmptyBars)
 {
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     MeterLevels levels;
     rir::ui::MeterComponent meter (levels.values.data(), 1, "OUT");
 

@@ -32,7 +32,7 @@ namespace
 
         ~KnobRowPanel() override { setLookAndFeel (nullptr); }
 
-        void paint (juce::Graphics& g) override { g.fillAll (rir::ui::mutableTheme().background); }
+        void paint (juce::Graphics& g) override { g.fillAll (rir::ui::themeOf (*this).background); }
 
         void resized() override
         {
@@ -67,7 +67,7 @@ TEST (UiKitPanelSnapshot, WritesKnobRowAndMeterPng)
     EXPECT_GT (file.getSize(), 0);
 
     // The whole panel is opaque, dark background with the kit's pieces on it.
-    const auto& theme = rir::ui::mutableTheme();
+    const auto theme = rir::ui::obsidianTheme();
     EXPECT_PRED2 (uitest::near, image.getPixelAt (2, 2), theme.background);
     EXPECT_EQ (uitest::countPixels (image, image.getBounds(), [] (juce::Colour c) { return c.getAlpha() < 255; }), 0);
 }
