@@ -444,3 +444,56 @@ TEST (Standalone, ThePresetMenuAndTheNamingFieldWorkFromTheKeyboard)
     closeAndExpectCleanExit (display, closeProtocol, window, program);
     std::system (("rm -rf '" + home + "'").c_str());
 }
+
+// A preset another format saved, in the shared folder: the standalone program lists it below the
+// factory presets and recalls it from the keyboard (Tab to the box, Down past the other three
+// factory presets onto it), and its saved state holds every value of the preset.
+TEST (Standalone, RecallsAPresetAnotherFormatSavedFromItsBoxByKeyboard)
+{
+    const test::XDisplay x;
+    RUV_SKIP_WITHOUT_DISPLAY (x);
+    Display* display = x.get();
+    if (! hasXTest (display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    // Every value away from each factory preset's, so none of them can pass for it.
+    const std::pair<const char*, double> values[] = {
+        { "bar1", 0.25 }, { "bar2", 0.5 }, { "bar3", 0.125 }, { "bar4", 1.0 }, { "bar5", 0.75 },
+        { "bar6", 0.0 }, { "bar7", 0.375 }, { "bar8", 0.625 }, { "bar9", 0.875 }, { "perc", 0.0 },
+        { "vibrato", 0.5 }, { "rotary", 0.0 }, { "drive", 0.125 }, { "volume", -4.0 } };
+    juce::StringArray fields;
+    for (const auto& [id, value] : values)
+        fields.add (juce::String ("\"") + id + "\": " + juce::String (value));
+    const auto text = "{ \"format\": \"RUV AZOZU preset\", \"version\": 1, \"name\": \"Slow Ballad\", "
+                      "\"program\": 5, \"values\": { " + fields.joinIntoString (", ") + " } }\n";
+
+    const PresetFolder presets; // the program inherits it
+    ASSERT_TRUE (presets.file ("Slow Ballad.ruvpreset").replaceWithText (text));
+    const auto home = freshHome();
+    ASSERT_FALSE (home.empty());
+    const std::string settings = home + "/.config/RUV AZOZU.settings";
+
+    const CloseProtocol closeProtocol (display);
+    Program program (RUV_STANDALONE_BINARY, home);
+    ASSERT_TRUE (program.started());
+    const Window window = waitForWindow (display, program);
+    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
+
+    giveInputFocus (display, window, program);
+
+    typeKey (display, XK_Tab); // the preset box, showing Full Gospel
+    for (int item = 0; item < 4; ++item)
+        typeKey (display, XK_Down);
+    ASSERT_TRUE (program.running());
+
+    closeAndExpectCleanExit (display, closeProtocol, window, program);
+
+    for (const auto& [id, value] : values)
+    {
+        const auto saved = savedParameter (settings, id);
+        ASSERT_TRUE (saved.has_value()) << id << " not in " << settings;
+        EXPECT_NEAR (*saved, value, 1.0e-6) << id;
+    }
+
+    std::system (("rm -rf '" + home + "'").c_str());
+}
