@@ -223,6 +223,36 @@ TEST (PersistedState, ForeignTreesChangeOnlyMatchingParametersAndNonFiniteValues
     EXPECT_FLOAT_EQ (after["bar9"], before.at ("bar9"));
 }
 
+// A parameter named twice in a damaged or crafted project: the organ plays the last child's value,
+// as it always has, and saves one child for it, holding that value; saved again, nothing changes.
+TEST (PersistedState, AParameterNamedTwiceKeepsItsLastValueAndIsSavedOnce)
+{
+    juce::ValueTree twice ("PARAMETERS");
+    twice.appendChild (juce::ValueTree ("PARAM", { { "id", "bar3" }, { "vaIue", 0.2 } }), nullptr); // no value
+    twice.appendChild (juce::ValueTree ("PARAM", { { "id", "bar3" }, { "value", 0.6 } }), nullptr);
+    const auto block = test::encode (twice);
+
+    OrganProcessor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (parameterValues (processor.apvts)["bar3"], 0.6f);
+
+    const auto saved = saveState (processor);
+    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    int children = 0;
+    for (const auto& child : tree)
+        if (child["id"] == juce::var ("bar3"))
+        {
+            ++children;
+            EXPECT_NEAR ((double) child["value"], 0.6, 1.0e-6);
+        }
+    EXPECT_EQ (children, 1);
+
+    OrganProcessor reloaded;
+    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (parameterValues (reloaded.apvts)["bar3"], 0.6f);
+    EXPECT_TRUE (saveState (reloaded) == saved);
+}
+
 TEST (PersistedState, MissingParametersKeepTheirValuesAndAreSavedAgain)
 {
     OrganProcessor processor;

@@ -82,6 +82,7 @@ juce::ValueTree SavedState::completedForRestore (juce::ValueTree restored) const
         return (double) parameter.convertFrom0to1 (parameter.getValue());
     };
 
+    juce::StringArray named; // the parameters named by a later child
     for (int i = restored.getNumChildren(); --i >= 0;)
     {
         auto child = restored.getChild (i);
@@ -94,8 +95,18 @@ juce::ValueTree SavedState::completedForRestore (juce::ValueTree restored) const
             continue;
         }
 
-        // A non-finite value would pass straight through the parameter's range into the sound.
         auto* parameter = child[idProperty].isString() ? state.getParameter (child[idProperty].toString()) : nullptr;
+
+        // A parameter named twice (a damaged or crafted project): the last child is the one whose
+        // value played until now, so it alone stays, and a save writes the value where a restore
+        // reads it.
+        if (parameter != nullptr && ! named.addIfNotAlreadyThere (child[idProperty].toString()))
+        {
+            restored.removeChild (i, nullptr);
+            continue;
+        }
+
+        // A non-finite value would pass straight through the parameter's range into the sound.
         if (parameter != nullptr && child.hasProperty (valueProperty) && ! std::isfinite ((double) child[valueProperty]))
             child.setProperty (valueProperty, currentValue (*parameter), nullptr);
     }
