@@ -10,7 +10,7 @@ class MidiLearnPart : public OptionalStatePart
 public:
     static const juce::Identifier treeType;
 
-    explicit MidiLearnPart (MidiLearn& learn) : learn (learn) {}
+    explicit MidiLearnPart (MidiLearn& learnToSave) : learn (learnToSave) {}
 
     juce::Identifier type() const override { return treeType; }
 

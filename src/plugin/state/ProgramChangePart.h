@@ -10,7 +10,7 @@ class ProgramChangePart : public OptionalStatePart
 public:
     static const juce::Identifier treeType;
 
-    explicit ProgramChangePart (ProgramChangeRecall& recall) : recall (recall) {}
+    explicit ProgramChangePart (ProgramChangeRecall& recallToSave) : recall (recallToSave) {}
 
     juce::Identifier type() const override { return treeType; }
     juce::ValueTree save() const override;
