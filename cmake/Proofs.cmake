@@ -13,6 +13,19 @@ macro (ruv_add_proofs)
             set_property (TARGET rir_host PROPERTY COMPILE_OPTIONS "")
         endif()
 
+        # The framework's modules inside the plug-in are compiled at -O1 in the sanitizer
+        # variants, and with AddressSanitizer alone in its variant: every access and every
+        # synchronisation they make is still checked, and they compile in under half the time
+        # (measured on juce_gui_basics: 101 s against 258 s with UndefinedBehaviorSanitizer at
+        # -O3). Our own code keeps every sanitizer at full optimisation; the state fuzzer's
+        # variant still instruments the framework for undefined behaviour as well.
+        file (GLOB frameworkModuleSources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+        if (RUV_SANITIZE STREQUAL "address")
+            set_source_files_properties (${frameworkModuleSources} PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined")
+        elseif (RUV_SANITIZE STREQUAL "thread")
+            set_source_files_properties (${frameworkModuleSources} PROPERTIES COMPILE_OPTIONS "-O1")
+        endif()
+
         if (NOT RUV_SANITIZE STREQUAL "fuzzer")
             find_package (GTest REQUIRED)
             include (GoogleTest)

@@ -70,6 +70,7 @@ RUV_CTEST_JUNIT="$logs/release.xml" scripts/test-quick.sh 2>&1 | tee "$logs/rele
 record "Release suite (build/)" "$logs/release.xml" "$started"
 
 # 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests.
+#    The framework's modules get AddressSanitizer alone (cmake/Proofs.cmake says why).
 #    Every finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two
 #    leaks in the framework's bundled LV2 host library (tests/lsan-suppressions.txt). Left out:
 #    the tests labelled "format" (packaging, LV2 metadata, render tool: no code of ours runs
