@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -275,6 +276,34 @@ namespace
         XTestFakeKeyEvent (display, held, False, CurrentTime);
         XFlush (display);
     }
+
+    // The program in a home of its own, its window shown and given the input focus, ready for
+    // typed keys. open() asserts; a test goes on only without a fatal failure.
+    struct TypedInto
+    {
+        explicit TypedInto (Display* displayToUse) : display (displayToUse), closeProtocol (displayToUse) {}
+        ~TypedInto() { if (! home.empty()) std::system (("rm -rf '" + home + "'").c_str()); }
+
+        void open()
+        {
+            ASSERT_FALSE (home.empty());
+            program = std::make_unique<Program> (RUV_STANDALONE_BINARY, home);
+            ASSERT_TRUE (program->started());
+            window = waitForWindow (display, *program);
+            ASSERT_NE (window, 0u) << (program->running() ? "no window within 20 s" : "the program ended");
+            giveInputFocus (display, window, *program);
+        }
+
+        void type (KeySym key) const { typeKey (display, key); }
+        void closeAndExpectCleanExit() { ::closeAndExpectCleanExit (display, closeProtocol, window, *program); }
+        std::string settings() const { return home + "/.config/RUV AZOZU.settings"; }
+
+        Display* const display;
+        const std::string home = freshHome();
+        const CloseProtocol closeProtocol; // made before the program starts
+        std::unique_ptr<Program> program;
+        Window window = 0;
+    };
 }
 
 TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
@@ -374,34 +403,26 @@ TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
     if (! hasXTest (display))
         GTEST_SKIP() << "the X server has no XTEST extension";
 
-    const auto home = freshHome();
-    ASSERT_FALSE (home.empty());
-    const std::string settings = home + "/.config/RUV AZOZU.settings";
-
-    const CloseProtocol closeProtocol (display);
-    Program program (RUV_STANDALONE_BINARY, home);
-    ASSERT_TRUE (program.started());
-    const Window window = waitForWindow (display, program);
-    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
-
-    giveInputFocus (display, window, program);
+    TypedInto standalone (display);
+    standalone.open();
+    if (HasFatalFailure())
+        return;
 
     // Tab: the preset box; Tab: the first knob, the 16' drawbar (90 % when it starts); End: 100 %.
-    typeKey (display, XK_Tab);
-    typeKey (display, XK_Tab);
-    typeKey (display, XK_End);
-    ASSERT_TRUE (program.running());
+    standalone.type (XK_Tab);
+    standalone.type (XK_Tab);
+    standalone.type (XK_End);
+    ASSERT_TRUE (standalone.program->running());
 
-    closeAndExpectCleanExit (display, closeProtocol, window, program);
+    standalone.closeAndExpectCleanExit();
 
     // Only that knob moved: its neighbour and the volume kept their starting values.
+    const auto settings = standalone.settings();
     const auto bar1 = savedParameter (settings, "bar1");
     ASSERT_TRUE (bar1.has_value()) << "no organ state in " << settings;
     EXPECT_DOUBLE_EQ (*bar1, 1.0);
     EXPECT_NEAR (savedParameter (settings, "bar2").value_or (-1.0), 0.0, 1.0e-6);
     EXPECT_NEAR (savedParameter (settings, "volume").value_or (0.0), -10.0, 1.0e-4);
-
-    std::system (("rm -rf '" + home + "'").c_str());
 }
 
 // The preset box's menu and the naming field from the keyboard alone: Tab to the box, Shift+F10,
@@ -415,25 +436,19 @@ TEST (Standalone, ThePresetMenuAndTheNamingFieldWorkFromTheKeyboard)
         GTEST_SKIP() << "the X server has no XTEST extension";
 
     const PresetFolder presets; // the program inherits it
-    const auto home = freshHome();
-    ASSERT_FALSE (home.empty());
+    TypedInto standalone (display);
+    standalone.open();
+    if (HasFatalFailure())
+        return;
 
-    const CloseProtocol closeProtocol (display);
-    Program program (RUV_STANDALONE_BINARY, home);
-    ASSERT_TRUE (program.started());
-    const Window window = waitForWindow (display, program);
-    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
-
-    giveInputFocus (display, window, program);
-
-    typeKey (display, XK_Tab);                  // the preset box
+    standalone.type (XK_Tab);                   // the preset box
     typeKeyWith (display, XK_Shift_L, XK_F10);  // its menu
-    typeKey (display, XK_Down);                 // "Save as new preset..."
-    typeKey (display, XK_Return);               // the naming field, with the keyboard
+    standalone.type (XK_Down);                  // "Save as new preset..."
+    standalone.type (XK_Return);                // the naming field, with the keyboard
     for (const KeySym letter : { XK_s, XK_t, XK_a, XK_g, XK_e })
-        typeKey (display, letter);
-    typeKey (display, XK_Return);
-    ASSERT_TRUE (program.running());
+        standalone.type (letter);
+    standalone.type (XK_Return);
+    ASSERT_TRUE (standalone.program->running());
 
     const auto saved = presets.file ("stage.ruvpreset");
     for (const auto end = Clock::now() + std::chrono::seconds (3); ! saved.existsAsFile() && Clock::now() < end;)
@@ -441,8 +456,7 @@ TEST (Standalone, ThePresetMenuAndTheNamingFieldWorkFromTheKeyboard)
     EXPECT_TRUE (saved.existsAsFile()) << "no preset file in " << presets.folder.getFullPathName();
     EXPECT_TRUE (saved.loadFileAsString().contains ("\"program\": 5"));
 
-    closeAndExpectCleanExit (display, closeProtocol, window, program);
-    std::system (("rm -rf '" + home + "'").c_str());
+    standalone.closeAndExpectCleanExit();
 }
 
 // A preset another format saved, in the shared folder: the standalone program lists it below the
@@ -469,31 +483,22 @@ TEST (Standalone, RecallsAPresetAnotherFormatSavedFromItsBoxByKeyboard)
 
     const PresetFolder presets; // the program inherits it
     ASSERT_TRUE (presets.file ("Slow Ballad.ruvpreset").replaceWithText (text));
-    const auto home = freshHome();
-    ASSERT_FALSE (home.empty());
-    const std::string settings = home + "/.config/RUV AZOZU.settings";
+    TypedInto standalone (display);
+    standalone.open();
+    if (HasFatalFailure())
+        return;
 
-    const CloseProtocol closeProtocol (display);
-    Program program (RUV_STANDALONE_BINARY, home);
-    ASSERT_TRUE (program.started());
-    const Window window = waitForWindow (display, program);
-    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
-
-    giveInputFocus (display, window, program);
-
-    typeKey (display, XK_Tab); // the preset box, showing Full Gospel
+    standalone.type (XK_Tab); // the preset box, showing Full Gospel
     for (int item = 0; item < 4; ++item)
-        typeKey (display, XK_Down);
-    ASSERT_TRUE (program.running());
+        standalone.type (XK_Down);
+    ASSERT_TRUE (standalone.program->running());
 
-    closeAndExpectCleanExit (display, closeProtocol, window, program);
+    standalone.closeAndExpectCleanExit();
 
     for (const auto& [id, value] : values)
     {
-        const auto saved = savedParameter (settings, id);
-        ASSERT_TRUE (saved.has_value()) << id << " not in " << settings;
+        const auto saved = savedParameter (standalone.settings(), id);
+        ASSERT_TRUE (saved.has_value()) << id << " not in " << standalone.settings();
         EXPECT_NEAR (*saved, value, 1.0e-6) << id;
     }
-
-    std::system (("rm -rf '" + home + "'").c_str());
 }
