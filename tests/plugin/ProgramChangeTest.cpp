@@ -1,4 +1,5 @@
 // Program Change recalling the user's presets from the audio thread, and its switch.
+#include "MessageLoop.h"
 #include "PresetFolder.h"
 #include "TestHelpers.h"
 #include "AllocationCounter.h"
@@ -152,6 +153,20 @@ TEST (ProgramChange, APresetAnotherInstanceSavedIsRecalledAfterTheFolderIsReadAg
     play (recalling, programChange (4));
     EXPECT_NEAR (valueOf (recalling, Params::bar1), 0.321f, 1e-6f);
     EXPECT_FALSE (recalling.userPresets.refreshIfFolderChanged());
+
+    // The timer reads the folder by itself while the message loop runs, and the value recalled
+    // from the new preset is the one the project saves.
+    juce::Thread::sleep (20);
+    test::setParameter (saving.apvts, "bar1", 0.654f);
+    ASSERT_TRUE (saving.userPresets.saveAsNew ("Later Still")); // program 6
+    const auto end = juce::Time::getMillisecondCounter() + 2500;
+    test::dispatchUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
+    play (recalling, programChange (5));
+    recalling.hostMoves.forward();
+    test::dispatchUntil ([] { return false; }, 100);
+    const auto saved = test::saveState (recalling);
+    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    EXPECT_NEAR ((double) tree.getChildWithProperty ("id", "bar1")["value"], 0.654, 1e-6);
 }
 
 TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)
