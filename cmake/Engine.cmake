@@ -4,9 +4,10 @@
 # the GUI and the hosting code.
 #
 # JUCE's modules are interface libraries whose sources every program that links them compiles.
-# The engine therefore compiles against their headers alone and passes the module on: the
-# program that links the engine (the plug-in, the engine tests) compiles it once, with
-# everything else it links.
+# The engine therefore compiles against their headers alone: the plug-in compiles the modules
+# with the rest of its framework, and the programs that use the engine without a framework of
+# their own (the engine's tests, the preset tests, the benchmark) link ruv_engine_framework (below),
+# the two modules compiled once for all of them.
 # ruv_use_juce_headers (<target> <module>...): compiles the target against the headers of these
 # JUCE modules alone, with the definitions every JUCE user here needs; the program that links the
 # target provides the modules' code.
@@ -39,9 +40,16 @@ target_include_directories (ruv_engine PUBLIC ${engineDir})
 target_link_libraries (ruv_engine
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags
-    INTERFACE
-        juce::juce_audio_basics)
+        juce::juce_recommended_warning_flags)
+
+# The engine's two modules for the programs without a framework of their own; linking the
+# modules privately keeps their sources here, not in every program.
+add_library (ruv_engine_framework STATIC)
+ruv_use_juce_headers (ruv_engine_framework ${engineModules})
+target_link_libraries (ruv_engine_framework
+    PRIVATE
+        juce::juce_audio_basics
+        juce::juce_recommended_config_flags)
 
 # The kernels are compiled for several instruction sets in one file and must round exactly as the
 # straightforward code does: no fused multiply-adds but the ones they ask for. They never test

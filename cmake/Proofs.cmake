@@ -5,20 +5,14 @@ macro (ruv_add_proofs)
     if (RUV_BUILD_PROOFS)
         enable_testing()
 
-        # The host side of the host-level tests is the framework's VST3 hosting code, not ours:
-        # the AddressSanitizer variant builds it uninstrumented (so it is the plain build's, from
-        # ccache) and instruments only what the host loads, the plug-in bundle. The sanitizer's
-        # runtime is still linked into the test executables.
-        if (RUV_SANITIZE STREQUAL "address" AND TARGET rir_host)
-            set_property (TARGET rir_host PROPERTY COMPILE_OPTIONS "")
-        endif()
-
-        # The framework's modules inside the plug-in are compiled at -O1 in the sanitizer
-        # variants, and with AddressSanitizer alone in its variant: every access and every
-        # synchronisation they make is still checked, and they compile in under half the time
-        # (measured on juce_gui_basics: 101 s against 258 s with UndefinedBehaviorSanitizer at
-        # -O3). Our own code keeps every sanitizer at full optimisation; the state fuzzer's
-        # variant still instruments the framework for undefined behaviour as well.
+        # The framework's modules (in the plug-in, and in the engine's framework library for its
+        # test programs) are compiled at -O1 in the sanitizer variants, and with AddressSanitizer
+        # alone in its variant: every access and every synchronisation they make is still
+        # checked, and they compile in under half the time (measured on juce_gui_basics: 101 s
+        # against 258 s with UndefinedBehaviorSanitizer at -O3). The plug-in's and the engine's
+        # code keep every sanitizer at full optimisation (test code is at -O1 in every tree,
+        # TestWiring.cmake); the state fuzzer's variant still instruments the framework for
+        # undefined behaviour too.
         file (GLOB frameworkModuleSources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
         if (RUV_SANITIZE STREQUAL "address")
             set_source_files_properties (${frameworkModuleSources} PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined")

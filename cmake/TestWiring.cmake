@@ -2,7 +2,8 @@
 #                   [FORMATS <format>...] [LIBRARIES <library>...] [LABEL <label>])
 #
 # The wiring every test program, proof and tool shares, in one place:
-#   ENGINE       links the engine library alone: no plug-in, no GUI, no display
+#   ENGINE       links the engine library alone, with its two framework modules: no plug-in, no
+#                GUI, no display
 #   SHARED_CODE  links ruv_shared_code (below): the plug-in's shared-code library with the JUCE
 #                include paths and definitions that library keeps private (src/ among them)
 #   HOST         links rir_host, JUCE's plug-in hosting code
@@ -46,7 +47,7 @@ function (ruv_wire_program target)
     endif()
 
     if (arg_ENGINE)
-        target_link_libraries (${target} PRIVATE ruv_engine)
+        target_link_libraries (${target} PRIVATE ruv_engine ruv_engine_framework)
     endif()
 
     if (arg_HOST)
@@ -85,6 +86,15 @@ function (ruv_wire_program target)
         set (environment "HOME=${home}")
     endif()
     set_property (TARGET ${target} PROPERTY RUV_TEST_ENVIRONMENT "${environment}")
+
+    # Test code is built at -O1 in every optimised tree: what it proves does not depend on its
+    # speed, and it compiles in under half the time with the sanitizers (host/HostTest.cpp: 14 s
+    # against 32 s at -O3). The code under test, from src/, keeps its tree's optimisation.
+    if (underTests EQUAL 0)
+        get_target_property (sources ${target} SOURCES)
+        list (FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/")
+        set_source_files_properties (${sources} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
+    endif()
 
     if (arg_LABEL AND (arg_GTEST OR arg_GTEST_MAIN))
         ruv_discover_tests (${target} LABEL ${arg_LABEL})
