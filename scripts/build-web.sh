@@ -4,17 +4,12 @@
 # Try it with: python3 -m http.server -d build-web/site 8000   (then open http://localhost:8000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/common.sh
 
 version=0.1.0
 out=build-web
 site="$out/site"
 
-# Debian's emscripten (clang 14, frozen prebuilt system libraries: nothing fetched at build time),
-# JUCE's module sources, zlib's headers (JUCE's core includes them); node runs the exporter (the
-# machine's own Node.js where it has one, else Debian's).
-install_packages emscripten binaryen juce-modules-source zlib1g-dev cmake ninja-build zip ccache
-command -v node >/dev/null || install_packages nodejs
+scripts/setup-web.sh build
 
 # Configured once; later runs rebuild what changed.
 [ -f "$out/wasm/build.ninja" ] || emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -6,11 +6,9 @@
 # docs/web-phone.png.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-source scripts/common.sh
 
+scripts/setup-web.sh || exit 1
 scripts/build-web.sh || exit 1
-install_packages chromium g++ binaryen || exit 1
-command -v npm >/dev/null || install_packages npm || exit 1
 
 # npm ci only when the lock file changed since the last install.
 if ! cmp -s web/package-lock.json web/node_modules/.package-lock.json 2>/dev/null; then

@@ -22,6 +22,13 @@ jobs="$(nproc)"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 
+# The last parts' packages (the web edition's and the cross builds') install while the first
+# parts build: apt waits on the network and the disk more than on the cores (about 4 min on a
+# fresh machine). Nothing else calls apt before those parts, which wait for it first; where it
+# failed, their own setup runs again and reports why.
+(scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) >"$logs/later-setup.log" 2>&1 &
+later_setup=$!
+
 passed=0
 failed=0
 results=()
@@ -100,6 +107,10 @@ if [ -x scripts/test-debug.sh ]; then
     RUV_CTEST_JUNIT="$logs/debug.xml" scripts/test-debug.sh 2>&1 | tee "$logs/debug.log"
     record "Debug pass" "$logs/debug.xml" "$started"
 fi
+
+wait "$later_setup"
+printf '\n==== Packages of the last parts, installed meanwhile (exit %d) ====\n' "$?"
+cat "$logs/later-setup.log"
 
 # 6. The web edition: the engine compiled to wasm, the page in headless Chromium
 #    (scripts/test-web.sh: its renders equal the native baseline kernels', its controls, MIDI).
