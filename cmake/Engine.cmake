@@ -6,8 +6,8 @@
 # JUCE's modules are interface libraries whose sources every program that links them compiles.
 # The engine therefore compiles against their headers alone: the plug-in compiles the modules
 # with the rest of its framework, and the programs that use the engine without a framework of
-# their own (the engine's tests, the preset tests, the benchmark) link ruv_engine_framework (below),
-# the two modules compiled once for all of them.
+# their own (the engine's tests, the preset tests, the benchmark) link ruv_engine_framework
+# (below), the two modules compiled once for all of them.
 # ruv_use_juce_headers (<target> <module>...): compiles the target against the headers of these
 # JUCE modules alone, with the definitions every JUCE user here needs; the program that links the
 # target provides the modules' code.
