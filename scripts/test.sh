@@ -22,12 +22,24 @@ jobs="$(nproc)"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 
-# The last parts' packages (the web edition's and the cross builds') install while the first
-# parts build: apt waits on the network and the disk more than on the cores (about 4 min on a
-# fresh machine). Nothing else calls apt before those parts, which wait for it first; where it
-# failed, their own setup runs again and reports why.
-(scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) >"$logs/later-setup.log" 2>&1 &
-later_setup=$!
+# Package installs beside the builds: apt waits on the network and the disk more than on the
+# cores. Nothing else calls apt until the part that needs them, which awaits them first; where
+# one failed, that part's own setup runs it again and reports why.
+declare -A background_setups
+setup_in_background() {
+    local name="$1"
+    shift
+    "$@" >"$logs/$name-setup.log" 2>&1 &
+    background_setups[$name]=$!
+}
+await_setup() {
+    wait "${background_setups[$1]}"
+    printf '\n==== Packages for %s, installed meanwhile (exit %d) ====\n' "$1" "$?"
+    cat "$logs/$1-setup.log"
+}
+
+# The web edition's and the Windows build's packages (150 s on a fresh machine) from the start.
+setup_in_background web-and-windows bash -c 'scripts/setup-web.sh && scripts/setup-cross.sh windows'
 
 passed=0
 failed=0
@@ -88,6 +100,11 @@ started=$SECONDS
 RUV_CTEST_JUNIT="$logs/asan.xml" run_preset asan display 2>&1 | tee "$logs/asan.log"
 record "AddressSanitizer + UBSan (build-asan/)" "$logs/asan.xml" "$started"
 
+# The arm64 build's packages (76 s) upgrade this machine's own C library and headers: they wait
+# until the two trees that share objects through ccache (Release, AddressSanitizer) are built.
+await_setup web-and-windows
+setup_in_background arm64 scripts/setup-cross.sh arm64
+
 # 3. ThreadSanitizer over the concurrency test: any data race fails it.
 banner "ThreadSanitizer (build-tsan/)"
 started=$SECONDS
@@ -108,10 +125,6 @@ if [ -x scripts/test-debug.sh ]; then
     record "Debug pass" "$logs/debug.xml" "$started"
 fi
 
-wait "$later_setup"
-printf '\n==== Packages of the last parts, installed meanwhile (exit %d) ====\n' "$?"
-cat "$logs/later-setup.log"
-
 # 6. The web edition: the engine compiled to wasm, the page in headless Chromium
 #    (scripts/test-web.sh: its renders equal the native baseline kernels', its controls, MIDI).
 banner "Web edition in headless Chromium (build-web/)"
@@ -127,6 +140,7 @@ for target in windows arm64; do
         windows) name="Windows x86-64 under Wine (build-windows/)" ;;
         arm64)   name="Linux aarch64 under qemu (build-arm64/)" ;;
     esac
+    [ "$target" = arm64 ] && await_setup arm64
     banner "$name"
     started=$SECONDS
     RUV_CTEST_JUNIT="$logs/$target.xml" scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"
