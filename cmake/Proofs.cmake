@@ -13,11 +13,10 @@ macro (ruv_add_proofs)
         # code keep every sanitizer at full optimisation (test code is at -O1 in every tree,
         # TestWiring.cmake); the state fuzzer's variant still instruments the framework for
         # undefined behaviour too.
-        file (GLOB frameworkModuleSources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
         if (RUV_SANITIZE STREQUAL "address")
-            set_source_files_properties (${frameworkModuleSources} PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined")
+            set_source_files_properties (${RUV_FRAMEWORK_SOURCES} PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined")
         elseif (RUV_SANITIZE STREQUAL "thread")
-            set_source_files_properties (${frameworkModuleSources} PROPERTIES COMPILE_OPTIONS "-O1")
+            set_source_files_properties (${RUV_FRAMEWORK_SOURCES} PROPERTIES COMPILE_OPTIONS "-O1")
         endif()
 
         if (NOT RUV_SANITIZE STREQUAL "fuzzer")

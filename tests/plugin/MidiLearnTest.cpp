@@ -351,11 +351,7 @@ TEST (MidiLearn, EveryMoveIsSavedAsPlayed)
     processor.midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
     processor.midiLearn.setMapping (Params::volume, Mapping { 1, 7, true });
 
-    const auto savedValue = [&processor] (const char* id)
-    {
-        const auto bytes = test::saveState (processor);
-        return (float) (double) juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).getChildWithProperty ("id", id)["value"];
-    };
+    const auto savedValue = [&processor] (const char* id) { return (float) test::savedValue (test::saveState (processor), id); };
 
     struct Move { int controller, value; Params::Index row; float expected; };
     const Move moves[] = { { 12, 127, Params::bar1, 1.0f }, { 12, 0, Params::bar1, 0.0f }, { 12, 64, Params::bar1, 0.504f },

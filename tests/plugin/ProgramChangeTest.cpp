@@ -58,9 +58,7 @@ TEST (ProgramChange, RecallsPresetsInItsBlockOnlyWhenSwitchedOn)
     EXPECT_EQ (processor.userPresets.programChanges().lastRecalled(), 5);
     processor.hostMoves.forward();
     EXPECT_NEAR (test::parameterValues (processor.apvts)["bar1"], 0.123f, 1e-6f);
-    const auto saved = test::saveState (processor);
-    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
-    EXPECT_NEAR ((double) tree.getChildWithProperty ("id", "bar1")["value"], 0.123, 1e-6);
+    EXPECT_NEAR (test::savedValue (test::saveState (processor), "bar1"), 0.123, 1e-6);
 
     // A number no preset has does nothing.
     const auto recalled = test::parameterValues (processor.apvts);
@@ -164,9 +162,7 @@ TEST (ProgramChange, APresetAnotherInstanceSavedIsRecalledAfterTheFolderIsReadAg
     play (recalling, programChange (5));
     recalling.hostMoves.forward();
     test::dispatchUntil ([] { return false; }, 100);
-    const auto saved = test::saveState (recalling);
-    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
-    EXPECT_NEAR ((double) tree.getChildWithProperty ("id", "bar1")["value"], 0.654, 1e-6);
+    EXPECT_NEAR (test::savedValue (test::saveState (recalling), "bar1"), 0.654, 1e-6);
 }
 
 TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)

@@ -31,6 +31,12 @@ namespace test
         return block;
     }
 
+    // A parameter's value as the saved state holds it.
+    inline double savedValue (const juce::MemoryBlock& state, const juce::String& id)
+    {
+        return juce::ValueTree::readFromData (state.getData(), state.getSize()).getChildWithProperty ("id", id)["value"];
+    }
+
     inline juce::MemoryBlock encode (const juce::ValueTree& tree)
     {
         juce::MemoryBlock block;
