@@ -13,12 +13,18 @@ apt_update() {
     fi
 }
 
+# Prints those of the given Debian packages that are not installed, one a line.
+missing_packages() {
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
+    done
+}
+
 # Installs those of the given Debian packages that are missing; quick when all are there.
 install_packages() {
-    local missing=() package
-    for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-    done
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
         apt_update

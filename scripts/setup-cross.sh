@@ -5,6 +5,8 @@
 #                                    builds of libpng and libjpeg-turbo from Debian's own sources
 #   scripts/setup-cross.sh arm64     the aarch64 cross compiler, qemu-user and the arm64 -dev
 #                                    packages (the arm64 architecture is added to dpkg)
+#   scripts/setup-cross.sh arm64-host  only the upgrades of this machine's own packages that the
+#                                    arm64 ones bring (below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -77,6 +79,32 @@ build_mingw_libraries() {
     ln -sfn "$(basename "$mingw_prefix")" "$cache_root/mingw"
 }
 
+# The arm64 packages, and the upgrades of this machine's own packages they bring: a -dev package
+# installs for a second architecture only beside the same version of the machine's own, so on a
+# machine behind the archive they upgrade its C library's headers and a few -dev packages. Headers
+# that change under a build tree make it rebuild everything that includes them: scripts/test.sh
+# runs "arm64-host" before it compiles anything, and the rest in the background.
+arm64_packages=(g++-aarch64-linux-gnu qemu-user
+    libfreetype-dev:arm64 libasound2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64
+    libxinerama-dev:arm64 libxcursor-dev:arm64 libxext-dev:arm64 libxrender-dev:arm64
+    libjack-jackd2-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64
+    libgtest-dev:arm64 pkgconf:arm64)
+
+add_arm64_architecture() {
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        echo "Adding the arm64 architecture to dpkg"
+        "${sudo_cmd[@]}" dpkg --add-architecture arm64
+        apt_updated=0
+    fi
+}
+
+# The machine's own packages that installing the arm64 ones would upgrade ("Inst name [old] ..."
+# in apt's simulation; a package new to the machine has no [old]).
+host_upgrades_for_arm64() {
+    apt_update
+    apt-get install -s "${arm64_packages[@]}" | sed -n 's/^Inst \([^ :]*\)\(:amd64\)\{0,1\} \[.*/\1/p'
+}
+
 case "$target" in
     windows)
         scripts/setup.sh
@@ -86,19 +114,20 @@ case "$target" in
         ;;
     arm64)
         scripts/setup.sh
-        if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-            echo "Adding the arm64 architecture to dpkg"
-            "${sudo_cmd[@]}" dpkg --add-architecture arm64
-            apt_updated=0
+        add_arm64_architecture
+        install_packages "${arm64_packages[@]}"
+        ;;
+    arm64-host)
+        [ -n "$(missing_packages "${arm64_packages[@]}")" ] || exit 0
+        add_arm64_architecture
+        mapfile -t upgrades < <(host_upgrades_for_arm64)
+        if ((${#upgrades[@]})); then
+            echo "Upgrading for the arm64 packages: ${upgrades[*]}"
+            DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --only-upgrade "${upgrades[@]}" >/dev/null
         fi
-        install_packages g++-aarch64-linux-gnu qemu-user \
-            libfreetype-dev:arm64 libasound2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 \
-            libxinerama-dev:arm64 libxcursor-dev:arm64 libxext-dev:arm64 libxrender-dev:arm64 \
-            libjack-jackd2-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64 \
-            libgtest-dev:arm64 pkgconf:arm64
         ;;
     *)
-        echo "usage: $0 windows|arm64" >&2
+        echo "usage: $0 windows|arm64|arm64-host" >&2
         exit 2
         ;;
 esac
