@@ -16,7 +16,7 @@ function (ruv_use_juce_headers target)
         target_include_directories (${target} PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
         target_compile_definitions (${target} PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
     endforeach()
-    target_compile_definitions (${target} PUBLIC ${RUV_JUCE_DEFINITIONS})
+    target_compile_definitions (${target} PUBLIC ${RUV_JUCE_DEFINITIONS} ${RUV_JUCE_LOGGED_ASSERTIONS})
     target_compile_features (${target} PUBLIC cxx_std_17)
 endfunction()
 

@@ -1,5 +1,5 @@
 # Every build option of the project, and the settings each variant derives from them. The
-# variants themselves (Release, AddressSanitizer + UBSan, ThreadSanitizer, fuzzing, Debug) are
+# variants themselves (Release, AddressSanitizer + UBSan in Debug, ThreadSanitizer, fuzzing) are
 # named in CMakePresets.json.
 option (RUV_INSTALL_PLUGIN "Copy the built bundles into ~/.vst3 and ~/.lv2" ON)
 option (RUV_BUILD_TESTS "Build the test suite and the benchmark" ON)
@@ -19,9 +19,13 @@ set (RUV_JUCE_DEFINITIONS
      JUCE_VST3_CAN_REPLACE_VST2=0
      JUCE_WEB_BROWSER=0
      JUCE_USE_CURL=0
-     JUCE_DISPLAY_SPLASH_SCREEN=0
-     # Debug builds send assertions through juce::Logger, where the tests turn them into failures.
-     $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
+     JUCE_DISPLAY_SPLASH_SCREEN=0)
+
+# Debug builds send the assertions of our code and of the framework under it through
+# juce::Logger, where the tests turn them into failures. Not the hosting library (tools/host):
+# its assertions are the framework's host's own (its LV2 host asserts on the path of the kernel's
+# virtual library, "linux-vdso.so.1"), as a DAW's would be.
+set (RUV_JUCE_LOGGED_ASSERTIONS $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
 
 # The sanitizer variants. Included before any target is created, so the flags reach JUCE's
 # modules too:

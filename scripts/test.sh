@@ -2,11 +2,11 @@
 # The whole suite, as CI runs it. First the everyday suite (scripts/test-quick.sh: build/, Release),
 # then the proof variants, each declared in CMakePresets.json with its own build tree, configured
 # once, building only what it runs and selecting its tests by label:
-#   asan   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer (GCC): engine, unit,
-#                        host-level, factory and concurrency tests
+#   asan   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer (GCC) in Debug, with
+#                        JUCE's assertions and leak detectors on: engine, unit, host-level,
+#                        factory and concurrency tests
 #   tsan   build-tsan/   ThreadSanitizer (GCC): the concurrency test
 #   fuzz   build-fuzz/   libFuzzer + ASan + UBSan (clang 14): about a minute of state fuzzing
-#   debug  build-debug/  assertions and leak detectors on (scripts/test-debug.sh)
 # then the web edition in headless Chromium (scripts/test-web.sh, build-web/),
 # and last the cross builds, each proven under its emulator (scripts/test-cross.sh):
 #   windows  build-windows/  Windows x86-64 (MinGW-w64) under Wine
@@ -17,6 +17,9 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 scripts/setup.sh || exit 1
+# The upgrades of this machine's own headers that the arm64 packages bring, before anything is
+# compiled (scripts/setup-cross.sh says why); quick where they are installed.
+scripts/setup-cross.sh arm64-host || exit 1
 
 jobs="$(nproc)"
 logs="$(mktemp -d)"
@@ -38,8 +41,8 @@ await_setup() {
     cat "$logs/$1-setup.log"
 }
 
-# The web edition's and the Windows build's packages (150 s on a fresh machine) from the start.
-setup_in_background web-and-windows bash -c 'scripts/setup-web.sh && scripts/setup-cross.sh windows'
+# The web edition's and the cross builds' packages (about 230 s on a fresh machine) from the start.
+setup_in_background web-and-cross bash -c 'scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64'
 
 passed=0
 failed=0
@@ -88,22 +91,19 @@ started=$SECONDS
 RUV_CTEST_JUNIT="$logs/release.xml" scripts/test-quick.sh 2>&1 | tee "$logs/release.log"
 record "Release suite (build/)" "$logs/release.xml" "$started"
 
-# 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests.
-#    The framework's modules get AddressSanitizer alone (cmake/Proofs.cmake says why).
+# 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests,
+#    built in Debug (optimised as the release is): a JUCE assertion that fires in the code a test runs fails it, and an
+#    object the leak detector finds fails its program. The framework's modules get
+#    AddressSanitizer alone (cmake/Proofs.cmake says why).
 #    Every finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two
 #    leaks in the framework's bundled LV2 host library (tests/lsan-suppressions.txt). Left out:
 #    the tests labelled "format" (packaging, LV2 metadata, render tool: no code of ours runs
 #    there that the others do not run) and "long" (the fixed-block-size reference comparisons;
 #    the random-size ones run).
-banner "AddressSanitizer + UBSan (build-asan/)"
+banner "AddressSanitizer + UBSan in Debug (build-asan/)"
 started=$SECONDS
 RUV_CTEST_JUNIT="$logs/asan.xml" run_preset asan display 2>&1 | tee "$logs/asan.log"
-record "AddressSanitizer + UBSan (build-asan/)" "$logs/asan.xml" "$started"
-
-# The arm64 build's packages (76 s) upgrade this machine's own C library and headers: they wait
-# until the two trees that share objects through ccache (Release, AddressSanitizer) are built.
-await_setup web-and-windows
-setup_in_background arm64 scripts/setup-cross.sh arm64
+record "AddressSanitizer + UBSan in Debug (build-asan/)" "$logs/asan.xml" "$started"
 
 # 3. ThreadSanitizer over the concurrency test: any data race fails it.
 banner "ThreadSanitizer (build-tsan/)"
@@ -117,22 +117,15 @@ started=$SECONDS
 RUV_CTEST_JUNIT="$logs/fuzz.xml" run_preset fuzz none 2>&1 | tee "$logs/fuzz.log"
 record "State fuzzer (build-fuzz/)" "$logs/fuzz.xml" "$started"
 
-# 5. The Debug pass (assertions and leak detectors on), where the tree has one.
-if [ -x scripts/test-debug.sh ]; then
-    banner "Debug pass (scripts/test-debug.sh)"
-    started=$SECONDS
-    RUV_CTEST_JUNIT="$logs/debug.xml" scripts/test-debug.sh 2>&1 | tee "$logs/debug.log"
-    record "Debug pass" "$logs/debug.xml" "$started"
-fi
-
-# 6. The web edition: the engine compiled to wasm, the page in headless Chromium
+# 5. The web edition: the engine compiled to wasm, the page in headless Chromium
 #    (scripts/test-web.sh: its renders equal the native baseline kernels', its controls, MIDI).
+await_setup web-and-cross
 banner "Web edition in headless Chromium (build-web/)"
 started=$SECONDS
 RUV_CTEST_JUNIT="$logs/web.xml" scripts/test-web.sh 2>&1 | tee "$logs/web.log"
 record "Web edition in headless Chromium (build-web/)" "$logs/web.xml" "$started"
 
-# 7. The cross builds under emulation: the engine against the reference, the VST3 factory, the
+# 6. The cross builds under emulation: the engine against the reference, the VST3 factory, the
 #    host-level tests through the target's own hosting code and bundles, and the demo rendered
 #    with each factory program equal to this machine's render.
 for target in windows arm64; do
@@ -140,7 +133,6 @@ for target in windows arm64; do
         windows) name="Windows x86-64 under Wine (build-windows/)" ;;
         arm64)   name="Linux aarch64 under qemu (build-arm64/)" ;;
     esac
-    [ "$target" = arm64 ] && await_setup arm64
     banner "$name"
     started=$SECONDS
     RUV_CTEST_JUNIT="$logs/$target.xml" scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"

@@ -109,7 +109,7 @@ namespace
         juce::Random random (5);
 
         int editorsOpened = 0, keysPlayed = 0, programChanges = 0, restores = 0, saves = 0;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        session::OpenEditor editor;
 
         AudioThread audio (processor);
         session::AutomationThread automation (processor);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -108,10 +109,10 @@ namespace session
 
             while (! stop)
             {
+                // A host's automation sets the value alone: gestures are the plug-in's own
+                // messages to the host (the message thread sends them for learnt controllers).
                 auto* parameter = parameters[random.nextInt (parameters.size())];
-                parameter->beginChangeGesture();
                 parameter->setValueNotifyingHost (random.nextFloat());
-                parameter->endChangeGesture();
                 ++count;
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
@@ -123,11 +124,22 @@ namespace session
         std::thread thread;
     };
 
+    // Closes an editor as a host's wrapper does: the processor hears of it first.
+    struct EditorCloser
+    {
+        void operator() (juce::AudioProcessorEditor* editor) const
+        {
+            editor->processor.editorBeingDeleted (editor);
+            delete editor;
+        }
+    };
+    using OpenEditor = std::unique_ptr<juce::AudioProcessorEditor, EditorCloser>;
+
     // The editor as a host opens it: created by the processor and shown in a window of its own
     // (its keyboard takes clicks only inside a window, so this needs a display, Xvfb will do).
-    inline std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioProcessor& processor)
+    inline OpenEditor openEditor (juce::AudioProcessor& processor)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        OpenEditor editor (processor.createEditorIfNeeded());
         if (editor != nullptr)
         {
             editor->setTopLeftPosition (0, 0);
@@ -197,12 +209,19 @@ namespace session
         states.emplace_back (last.getData(), last.getSize() / 2);
         states.emplace_back ("not a state at all", 18);
 
+        // A property name that is not UTF-8 (the bytes F0 88): written under a placeholder of the
+        // same length and patched, as the framework's strings keep only valid UTF-8.
         juce::ValueTree invalidName ("PARAMETERS");
-        invalidName.setProperty (juce::Identifier (juce::String::fromUTF8 ("\xf0\x88", 2)), true, nullptr);
+        invalidName.setProperty ("@@", true, nullptr);
         invalidName.appendChild (juce::ValueTree ("PARAM", { { "id", "drive" }, { "value", 0.9 } }), nullptr);
         juce::MemoryOutputStream stream;
         invalidName.writeToStream (stream);
-        states.push_back (stream.getMemoryBlock());
+        auto bytes = stream.getMemoryBlock();
+        auto* data = static_cast<char*> (bytes.getData());
+        auto* name = data + std::string_view (data, bytes.getSize()).find ("@@");
+        name[0] = '\xf0';
+        name[1] = '\x88';
+        states.push_back (bytes);
 
         return states;
     }
