@@ -92,9 +92,9 @@ RUV_CTEST_JUNIT="$logs/release.xml" scripts/test-quick.sh 2>&1 | tee "$logs/rele
 record "Release suite (build/)" "$logs/release.xml" "$started"
 
 # 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests,
-#    built in Debug (optimised as the release is): a JUCE assertion that fires in the code a test runs fails it, and an
-#    object the leak detector finds fails its program. The framework's modules get
-#    AddressSanitizer alone (cmake/Proofs.cmake says why).
+#    built in Debug (optimised as the release is): a JUCE assertion that fires in the code a
+#    test program links fails its test, and an object the leak detector finds fails the
+#    program. The framework's modules get AddressSanitizer alone (cmake/Proofs.cmake says why).
 #    Every finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two
 #    leaks in the framework's bundled LV2 host library (tests/lsan-suppressions.txt). Left out:
 #    the tests labelled "format" (packaging, LV2 metadata, render tool: no code of ours runs

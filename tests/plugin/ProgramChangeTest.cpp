@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -163,6 +165,15 @@ TEST (ProgramChange, APresetAnotherInstanceSavedIsRecalledAfterTheFolderIsReadAg
     recalling.hostMoves.forward();
     test::dispatchUntil ([] { return false; }, 100);
     EXPECT_NEAR (test::savedValue (test::saveState (recalling), "bar1"), 0.654, 1e-6);
+}
+
+// A host may delete the plug-in off its message thread (the framework's LV2 wrapper runs a message
+// thread of its own). The folder timer must be stopped before the members it reads go: in a Debug
+// build (the AddressSanitizer pass) the framework asserts it, and the assertion fails this test.
+TEST (ProgramChange, AnInstanceDeletedOffTheMessageThreadStopsItsFolderTimerFirst)
+{
+    auto processor = std::make_unique<OrganProcessor>();
+    std::thread ([&processor] { processor.reset(); }).join();
 }
 
 TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)

@@ -10,6 +10,14 @@ UserPresets::UserPresets (juce::AudioProcessorValueTreeState& stateToUse, HostMo
     startTimer (2000);
 }
 
+// The folder timer stops before the members its callback reads are destroyed: a host may delete
+// the plug-in off its message thread (the framework's LV2 wrapper runs a message thread of its
+// own), where the timer could otherwise fire into a half-destroyed object.
+UserPresets::~UserPresets()
+{
+    stopTimer();
+}
+
 void UserPresets::refresh()
 {
     // The time from before the read: a file another instance writes during it is read next tick.

@@ -17,6 +17,7 @@ class UserPresets : private juce::Timer
 public:
     UserPresets (juce::AudioProcessorValueTreeState& state, HostMoves& moves, bool controller127IsProgramChange,
                  juce::File folder = PresetLibrary::defaultFolder());
+    ~UserPresets() override;
 
     const PresetLibrary& library() const noexcept { return presets; }
 
