@@ -25,24 +25,12 @@ jobs="$(nproc)"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 
-# Package installs beside the builds: apt waits on the network and the disk more than on the
-# cores. Nothing else calls apt until the part that needs them, which awaits them first; where
-# one failed, that part's own setup runs it again and reports why.
-declare -A background_setups
-setup_in_background() {
-    local name="$1"
-    shift
-    "$@" >"$logs/$name-setup.log" 2>&1 &
-    background_setups[$name]=$!
-}
-await_setup() {
-    wait "${background_setups[$1]}"
-    printf '\n==== Packages for %s, installed meanwhile (exit %d) ====\n' "$1" "$?"
-    cat "$logs/$1-setup.log"
-}
-
-# The web edition's and the cross builds' packages (about 230 s on a fresh machine) from the start.
-setup_in_background web-and-cross bash -c 'scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64'
+# The last parts' packages (the web edition's and the cross builds') install while the first
+# parts build: apt waits on the network and the disk more than on the cores (about 4 min on a
+# fresh machine). Nothing else calls apt before those parts, which wait for it first; where it
+# failed, their own setup runs again and reports why.
+(scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) >"$logs/later-setup.log" 2>&1 &
+later_setup=$!
 
 passed=0
 failed=0
@@ -119,7 +107,10 @@ record "State fuzzer (build-fuzz/)" "$logs/fuzz.xml" "$started"
 
 # 5. The web edition: the engine compiled to wasm, the page in headless Chromium
 #    (scripts/test-web.sh: its renders equal the native baseline kernels', its controls, MIDI).
-await_setup web-and-cross
+wait "$later_setup"
+printf '\n==== Packages of the last parts, installed meanwhile (exit %d) ====\n' "$?"
+cat "$logs/later-setup.log"
+
 banner "Web edition in headless Chromium (build-web/)"
 started=$SECONDS
 RUV_CTEST_JUNIT="$logs/web.xml" scripts/test-web.sh 2>&1 | tee "$logs/web.log"
