@@ -9,14 +9,20 @@ macro (ruv_add_proofs)
         # test programs) are compiled at -O1 in the sanitizer variants, and with AddressSanitizer
         # alone in its variant: every access and every synchronisation they make is still
         # checked, and they compile in under half the time (measured on juce_gui_basics: 101 s
-        # against 258 s with UndefinedBehaviorSanitizer at -O3). The plug-in's and the engine's
-        # code keep every sanitizer at full optimisation (test code is at -O1 in every tree,
-        # TestWiring.cmake); the state fuzzer's variant still instruments the framework for
-        # undefined behaviour too.
+        # against 258 s with UndefinedBehaviorSanitizer at -O3). The state fuzzer's variant
+        # treats so only the modules a restored state never passes through (the GUI, graphics,
+        # audio devices and file formats: juce_gui_basics 92 s against 179 s with clang's
+        # coverage and UndefinedBehaviorSanitizer); the state's own path keeps both. The plug-in's
+        # and the engine's code keep every sanitizer at their tree's optimisation (the release's
+        # -O3; none in the Debug tree of AddressSanitizer).
         if (RUV_SANITIZE STREQUAL "address")
             set_source_files_properties (${RUV_FRAMEWORK_SOURCES} PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined")
         elseif (RUV_SANITIZE STREQUAL "thread")
             set_source_files_properties (${RUV_FRAMEWORK_SOURCES} PROPERTIES COMPILE_OPTIONS "-O1")
+        elseif (RUV_SANITIZE STREQUAL "fuzzer")
+            set (besideTheState ${RUV_FRAMEWORK_SOURCES})
+            list (FILTER besideTheState INCLUDE REGEX "/juce_(gui_basics|gui_extra|graphics|audio_devices|audio_formats|audio_utils)/")
+            set_source_files_properties (${besideTheState} PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined,fuzzer-no-link")
         endif()
 
         if (NOT RUV_SANITIZE STREQUAL "fuzzer")

@@ -87,13 +87,16 @@ function (ruv_wire_program target)
     endif()
     set_property (TARGET ${target} PROPERTY RUV_TEST_ENVIRONMENT "${environment}")
 
-    # Test code is built at -O1 in every tree: what it proves does not depend on its speed, and
-    # it compiles in under half the time with the sanitizers (host/HostTest.cpp: 14 s against
-    # 32 s at -O3). The code under test, from src/, keeps its tree's optimisation.
+    # Test code is built at -O1 in the optimised trees: what it proves does not depend on its
+    # speed, and it compiles in under half the time with the sanitizers (host/HostTest.cpp: 14 s
+    # against 32 s at -O3). The Debug tree's -O0 it keeps: GCC uses a precompiled header only
+    # in sources that are unoptimised as it is or optimised as it is (ui/EditorTest.cpp with
+    # the sanitizers: 8.6 s at -O0 with the header, 19 s at -O1 without). The code under test,
+    # from src/, keeps its tree's optimisation.
     if (underTests EQUAL 0)
         get_target_property (sources ${target} SOURCES)
         list (FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/")
-        set_source_files_properties (${sources} PROPERTIES COMPILE_OPTIONS -O1)
+        set_source_files_properties (${sources} PROPERTIES COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
     endif()
 
     if (arg_LABEL AND (arg_GTEST OR arg_GTEST_MAIN))

@@ -32,6 +32,17 @@ trap 'rm -rf "$logs"' EXIT
 (scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) >"$logs/later-setup.log" 2>&1 &
 later_setup=$!
 
+# Once they are in, the last part's tree (arm64) builds beside the parts before it at the lowest
+# priority: it takes the time the cores would otherwise idle (the fuzzer's one thread, tests
+# waiting on windows and on Wine, configuring, linking) and next to none from the rest. Its own
+# part waits for it, then builds what is left and reports any failure itself.
+(
+    renice -n 19 -p "$BASHPID" >/dev/null
+    while kill -0 "$later_setup" 2>/dev/null; do sleep 5; done
+    configure_preset arm64 && cmake --build --preset arm64-tests --parallel "$jobs"
+) >"$logs/arm64-prebuild.log" 2>&1 &
+arm64_prebuild=$!
+
 passed=0
 failed=0
 results=()
@@ -80,7 +91,7 @@ RUV_CTEST_JUNIT="$logs/release.xml" scripts/test-quick.sh 2>&1 | tee "$logs/rele
 record "Release suite (build/)" "$logs/release.xml" "$started"
 
 # 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests,
-#    built in Debug (optimised as the release is): a JUCE assertion that fires in the code a
+#    built in Debug (unoptimised, cmake/Options.cmake): a JUCE assertion that fires in the code a
 #    test program links fails its test, and an object the leak detector finds fails the
 #    program. The framework's modules get AddressSanitizer alone (cmake/Proofs.cmake says why).
 #    Every finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two
@@ -126,6 +137,7 @@ for target in windows arm64; do
     esac
     banner "$name"
     started=$SECONDS
+    [ "$target" = arm64 ] && wait "$arm64_prebuild"
     RUV_CTEST_JUNIT="$logs/$target.xml" scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"
     record "$name" "$logs/$target.xml" "$started"
 done
