@@ -27,9 +27,8 @@ struct OptionalStatePart
 //
 // A restore reads bytes that may be corrupt or crafted (bounded, see SafeTreeReader), hands each
 // optional part its own tree, keeps one child for each parameter, and never resets a parameter
-// the project does not mention or lets a non-finite value through: the framework's replaceState
-// does both (traced in JUCE 7.0.5), so the tree it is given is completed with the current values
-// first. That is what a restore means
+// the project does not mention or lets a non-finite value through: the framework's replaceState does both (traced in JUCE 7.0.5), so
+// the tree it is given is completed with the current values first. That is what a restore means
 // here, in every framework version.
 class SavedState
 {
