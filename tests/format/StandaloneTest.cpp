@@ -25,6 +25,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -391,6 +392,37 @@ TEST (Standalone, ReplacesGarbageInItsMidiInputsRecordAndKeepsRunning)
     EXPECT_TRUE (isMidiInputsRecord (settingsValue (file, "ruvMidiInputs"))) << file;
     EXPECT_EQ (settingsValue (file, "otherKey"), std::optional<std::string> ("kept")) << file;
     EXPECT_NE (file.find ("</PROPERTIES>"), std::string::npos) << file;
+
+    std::system (("rm -rf '" + home + "'").c_str());
+}
+
+// A named pipe under the settings file's name (a synced or restored home can hold one) would hold
+// the start forever: the framework reads its settings before the window. It is set aside and kept,
+// the window opens, and fresh settings are saved on the way out.
+TEST (Standalone, OpensItsWindowWhenItsSettingsFileIsANamedPipe)
+{
+    const test::XDisplay x;
+    RUV_SKIP_WITHOUT_DISPLAY (x);
+    Display* display = x.get();
+
+    const auto home = freshHome();
+    ASSERT_FALSE (home.empty());
+    const std::string settings = home + "/.config/RUV AZOZU.settings";
+    ASSERT_EQ (std::system (("mkdir -p '" + home + "/.config'").c_str()), 0);
+    ASSERT_EQ (mkfifo (settings.c_str(), 0644), 0);
+
+    const CloseProtocol closeProtocol (display);
+    Program program (RUV_STANDALONE_BINARY, home);
+    ASSERT_TRUE (program.started());
+    const Window window = waitForWindow (display, program);
+    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
+    closeAndExpectCleanExit (display, closeProtocol, window, program);
+
+    struct stat entry {};
+    ASSERT_EQ (stat ((settings + ".unreadable").c_str(), &entry), 0);
+    EXPECT_TRUE (S_ISFIFO (entry.st_mode)) << "the pipe is kept as it was";
+    ASSERT_EQ (stat (settings.c_str(), &entry), 0);
+    EXPECT_TRUE (S_ISREG (entry.st_mode)) << "fresh settings were saved";
 
     std::system (("rm -rf '" + home + "'").c_str());
 }

@@ -2,6 +2,7 @@
 // bad one, the names files get, program numbers, writes that cannot leave half a preset. Built
 // for every platform: the file system's rules differ between them.
 #include "PresetFolder.h"
+#include "plugin/UserFiles.h"
 #include "plugin/presets/PresetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,25 @@ TEST (PresetLibrary, AFailedWriteKeepsTheOldPreset)
     EXPECT_NE (file->loadFileAsString(), before);
 }
 
+// A link under the temporary file's name would have the save write through it, over whatever
+// file it leads to (another program's, the user's own).
+TEST (PresetLibrary, ASaveNeverWritesThroughALinkLeftInTheFolder)
+{
+    PresetFolder folder;
+    PresetLibrary library (folder.folder);
+    const auto file = library.saveAsNew ("Keep", valuesFrom (0.1f));
+    ASSERT_TRUE (file);
+    const auto elsewhere = folder.file ("elsewhere.txt");
+    elsewhere.replaceWithText ("someone else's");
+    if (! folder.addLink (".Keep.ruvpreset.writing", elsewhere.getFullPathName()))
+        GTEST_SKIP() << "this platform makes no links here";
+
+    ASSERT_TRUE (library.save (*file, valuesFrom (0.9f)));
+    EXPECT_EQ (elsewhere.loadFileAsString(), "someone else's");
+    EXPECT_FALSE (file->isSymbolicLink());
+    EXPECT_NEAR (*PresetFile::fromText (file->loadFileAsString())->values[0], valuesFrom (0.9f)[0], 1e-6f);
+}
+
 TEST (PresetLibrary, AThousandPresetsAreReadWithTheirNumbers)
 {
     PresetFolder folder;
@@ -245,4 +265,95 @@ TEST (PresetLibrary, AThousandPresetsAreReadWithTheirNumbers)
     EXPECT_EQ (numbered, 124); // one preset for each of 5..128, the first by name
     EXPECT_EQ (library.findProgram (5)->preset.name, "P0000");
     EXPECT_FALSE (library.lowestFreeProgram().has_value());
+}
+
+// A file from the user's folders is read only up to a bound, counted in the bytes read.
+TEST (UserFiles, ReadsRegularFilesUpToTheBound)
+{
+    PresetFolder folder;
+    constexpr size_t bound = 100;
+    struct Case { const char* name; size_t bytes; bool read; };
+    for (const auto& [name, bytes, read] : { Case { "empty", 0, true }, Case { "small", 2, true },
+                                             Case { "full", bound, true }, Case { "over", bound + 1, false } })
+    {
+        folder.file (name).replaceWithText (juce::String::repeatedString ("x", (int) bytes));
+        const auto got = UserFiles::read (folder.file (name), bound);
+        ASSERT_EQ (got.has_value(), read) << name;
+        if (read)
+            EXPECT_EQ (got->getSize(), bytes) << name;
+    }
+    EXPECT_FALSE (UserFiles::read (folder.file ("missing"), bound));
+}
+
+// Whatever else stands under a file's name is not read, and looking at it never waits: a named
+// pipe (opening one to read waits for a writer), a link to an endless device, a folder, a link
+// that leads nowhere. A link to a regular file is that file.
+TEST (UserFiles, ReadsNothingButRegularFilesAndNeverWaits)
+{
+    PresetFolder folder;
+    folder.file ("real").replaceWithText ("{}");
+    folder.file ("folder").createDirectory();
+    if (! folder.addPipe ("pipe") || ! folder.addLink ("endless", "/dev/zero")
+        || ! folder.addLink ("dangling", folder.file ("nowhere").getFullPathName())
+        || ! folder.addLink ("linked", folder.file ("real").getFullPathName()))
+        GTEST_SKIP() << "this file system makes no named pipes or links";
+
+    for (const auto* name : { "pipe", "endless", "folder", "dangling" })
+    {
+        EXPECT_FALSE (UserFiles::isRegularFile (folder.file (name))) << name;
+        EXPECT_FALSE (UserFiles::read (folder.file (name), 1 << 20)) << name;
+    }
+    EXPECT_TRUE (UserFiles::isRegularFile (folder.file ("linked")));
+    ASSERT_TRUE (UserFiles::read (folder.file ("linked"), 100));
+    EXPECT_EQ (UserFiles::read (folder.file ("linked"), 100)->toString(), "{}");
+}
+
+// The folder itself may be a link, something that is no folder, or gone for a while (a drive
+// unplugged, a sync client's rename): the library lists what is there, writes nothing where it
+// cannot, and every preset is back with its number once the folder is.
+TEST (PresetLibrary, AFolderThatIsALinkNoFolderOrGoneLosesNothing)
+{
+    PresetFolder folder;
+    const auto real = folder.file ("real");
+    ASSERT_TRUE (PresetLibrary (real).saveAsNew ("Kept", valuesFrom (0.2f)));
+    const auto kept = real.getChildFile ("Kept.ruvpreset");
+    const auto keptText = kept.loadFileAsString();
+
+    if (folder.addLink ("linked", real.getFullPathName()))
+    {
+        PresetLibrary linked (folder.file ("linked"));
+        using List = std::vector<std::pair<juce::String, std::optional<int>>>;
+        EXPECT_EQ (listed (linked), (List { { "Kept", 5 } }));
+        ASSERT_TRUE (linked.saveAsNew ("Through The Link", valuesFrom (0.4f)));
+        EXPECT_TRUE (real.getChildFile ("Through The Link.ruvpreset").existsAsFile());
+    }
+
+    // No folder at all under the name: a file, and where the platform has them, a named pipe.
+    folder.file ("a file").replaceWithText ("not a folder");
+    std::vector<juce::File> notFolders { folder.file ("a file") };
+    if (folder.addPipe ("a pipe"))
+        notFolders.push_back (folder.file ("a pipe"));
+    for (const auto& notFolder : notFolders)
+    {
+        PresetLibrary library (notFolder);
+        EXPECT_TRUE (library.getEntries().empty()) << notFolder.getFileName();
+        EXPECT_FALSE (library.saveAsNew ("Nowhere", valuesFrom (0.3f))) << notFolder.getFileName();
+    }
+    EXPECT_EQ (folder.file ("a file").loadFileAsString(), "not a folder");
+
+    // Gone, then back: nothing listed meanwhile, nothing lost.
+    PresetLibrary library (real);
+    const auto count = library.getEntries().size();
+    ASSERT_GE (count, 1u);
+    const auto away = folder.file ("away");
+    ASSERT_TRUE (real.moveFileTo (away));
+    library.rescan();
+    EXPECT_TRUE (library.getEntries().empty());
+    EXPECT_EQ (library.findProgram (5), nullptr);
+    ASSERT_TRUE (away.moveFileTo (real));
+    library.rescan();
+    ASSERT_EQ (library.getEntries().size(), count);
+    ASSERT_NE (library.findProgram (5), nullptr);
+    EXPECT_EQ (library.findProgram (5)->preset.name, "Kept");
+    EXPECT_EQ (kept.loadFileAsString(), keptText);
 }

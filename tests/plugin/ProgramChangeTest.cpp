@@ -3,11 +3,17 @@
 #include "PresetFolder.h"
 #include "TestHelpers.h"
 #include "AllocationCounter.h"
+#include "engine/Presets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -165,6 +171,98 @@ TEST (ProgramChange, APresetAnotherInstanceSavedIsRecalledAfterTheFolderIsReadAg
     recalling.hostMoves.forward();
     test::dispatchUntil ([] { return false; }, 100);
     EXPECT_NEAR (test::savedValue (test::saveState (recalling), "bar1"), 0.654, 1e-6);
+}
+
+namespace
+{
+    // Turns a wait that never ends into a failed test: past its bound it says which step hung and
+    // ends the process, as a host's watchdog would (a thread blocked opening a pipe cannot be
+    // stopped from outside).
+    class Watchdog
+    {
+    public:
+        explicit Watchdog (int seconds)
+            : thread ([this, seconds]
+              {
+                  std::unique_lock lock (mutex);
+                  if (! woken.wait_for (lock, std::chrono::seconds (seconds), [this] { return finished; }))
+                  {
+                      std::fprintf (stderr, "FAILED: \"%s\" did not return within %d s\n", step, seconds);
+                      std::fflush (stderr);
+                      std::_Exit (1);
+                  }
+              })
+        {
+        }
+
+        ~Watchdog()
+        {
+            {
+                std::lock_guard lock (mutex);
+                finished = true;
+            }
+            woken.notify_one();
+            thread.join();
+        }
+
+        void at (const char* stepNow)
+        {
+            std::lock_guard lock (mutex);
+            step = stepNow;
+        }
+
+    private:
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool finished = false;
+        const char* step = "start";
+        std::thread thread;
+    };
+}
+
+// What another program can leave in the presets folder under preset names: a named pipe (opening
+// it to read waits for a writer, so an instance would never be made) and a link to a device that
+// never ends (read whole, it fills the memory). The instance is made, lists the good preset beside
+// them and recalls it by Program Change, and every scan returns; with the folder gone, the factory
+// presets still play.
+TEST (ProgramChange, PipesAndEndlessDevicesInTheFolderAreSkippedUnread)
+{
+    PresetFolder folder;
+    folder.file ("Good.ruvpreset").replaceWithText (R"({ "format": "RUV AZOZU preset", "version": 1, "name": "Good", "program": 5, "values": { "bar1": 0.321 } })");
+    if (! folder.addPipe ("Pipe.ruvpreset") || ! folder.addLink ("Endless.ruvpreset", "/dev/zero"))
+        GTEST_SKIP() << "this platform makes no named pipes or device links in a folder";
+
+    Watchdog watchdog (20);
+    watchdog.at ("making an instance");
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const auto& entries = processor.userPresets.library().getEntries();
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries.front().preset.name, "Good");
+
+    processor.userPresets.programChanges().setEnabled (true);
+    play (processor, programChange (4));
+    EXPECT_NEAR (valueOf (processor, Params::bar1), 0.321f, 1e-6f);
+
+    // The timer's scan, once the folder changed: another pipe appears.
+    watchdog.at ("the folder timer's scan");
+    juce::Thread::sleep (20); // the folder's time moves on
+    ASSERT_TRUE (folder.addPipe ("Another Pipe.ruvpreset"));
+    const auto end = juce::Time::getMillisecondCounter() + 2500;
+    test::dispatchUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
+    EXPECT_FALSE (processor.userPresets.refreshIfFolderChanged()) << "the timer read the change already";
+    EXPECT_EQ (entries.size(), 1u);
+
+    // The folder gone: no user presets, the factory ones still recalled.
+    watchdog.at ("the scan of a folder that is gone");
+    ASSERT_TRUE (folder.folder.deleteRecursively());
+    EXPECT_TRUE (processor.userPresets.refreshIfFolderChanged());
+    EXPECT_TRUE (entries.empty());
+    play (processor, programChange (0));
+    const auto& fullGospel = Presets::getFactoryPresets().front().values;
+    const auto bar1 = std::find_if (fullGospel.begin(), fullGospel.end(), [] (const auto& value) { return value.first == "bar1"; });
+    ASSERT_NE (bar1, fullGospel.end());
+    EXPECT_NEAR (valueOf (processor, Params::bar1), bar1->second, 1e-6f);
 }
 
 // A host may delete the plug-in off its message thread (the framework's LV2 wrapper runs a message

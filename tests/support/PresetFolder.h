@@ -3,6 +3,11 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 // A preset folder of the test's own, empty, which every instance created while it lives uses
 // (through RUV_AZOZU_PRESETS), so tests never see the user's presets or each other's.
@@ -23,8 +28,31 @@ struct PresetFolder
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
+    // What another program can leave under a file's name: a named pipe, a link (to a device, to
+    // somewhere else, to nothing). False where this platform cannot make it: Windows folders hold
+    // no named pipes, and links there need a privilege.
+    bool addPipe (const juce::String& name) const
+    {
+       #if JUCE_WINDOWS
+        juce::ignoreUnused (name);
+        return false;
+       #else
+        return mkfifo (file (name).getFullPathName().toRawUTF8(), 0644) == 0;
+       #endif
+    }
+
+    bool addLink (const juce::String& name, const juce::String& target) const
+    {
+        std::error_code error;
+        std::filesystem::create_symlink (std::filesystem::u8path (target.toStdString()),
+                                         std::filesystem::u8path (file (name).getFullPathName().toStdString()), error);
+        return ! error;
+    }
+
+    // Named at random: ctest runs each test in a process of its own, side by side, and a name
+    // counted up from the ones already there would be taken by two of them at once.
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("ruv-presets-", {}, false);
+                                  .getNonexistentChildFile ("ruv-presets-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false);
     juce::String previous;
 
 private:

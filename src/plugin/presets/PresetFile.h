@@ -21,7 +21,7 @@ namespace PresetFile
     // User presets take program numbers 5 to 128; 1 to 4 are the factory presets.
     constexpr int firstUserProgram = 5, lastProgram = 128;
 
-    // Larger files are not presets: they are skipped unread.
+    // Larger files are not presets: no more is read of them, whatever size the file system says.
     constexpr juce::int64 maxFileBytes = 64 * 1024;
 
     struct Preset

@@ -1,5 +1,7 @@
 #include "plugin/presets/PresetLibrary.h"
 
+#include "plugin/UserFiles.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -37,9 +39,12 @@ void PresetLibrary::rescan()
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + PresetFile::extension))
     {
-        if (file.getFileName().startsWithChar ('.') || file.getSize() > PresetFile::maxFileBytes)
+        if (file.getFileName().startsWithChar ('.'))
             continue;
-        if (auto preset = PresetFile::fromText (file.loadFileAsString()))
+        const auto bytes = UserFiles::read (file, (size_t) PresetFile::maxFileBytes);
+        if (! bytes.has_value())
+            continue;
+        if (auto preset = PresetFile::fromText (bytes->toString()))
         {
             if (preset->name.isEmpty())
                 preset->name = file.getFileNameWithoutExtension();
@@ -183,6 +188,10 @@ bool PresetLibrary::write (const juce::File& file, const PresetFile::Preset& pre
 
     // Hidden and without the preset extension, so a half-written file is never listed.
     const auto temporary = folder.getChildFile ("." + file.getFileName() + ".writing");
+    // A link another program left under that name is removed, never written through: the preset
+    // would overwrite whatever file it leads to.
+    if (temporary.isSymbolicLink() && ! temporary.deleteFile())
+        return false;
     {
         juce::FileOutputStream stream (temporary);
         if (! stream.openedOk() || ! stream.setPosition (0) || ! stream.truncate().wasOk())

@@ -30,8 +30,9 @@ public:
 
     const juce::File& getFolder() const noexcept { return folder; }
 
-    // Reads the folder again: every preset file that reads as one, in name order. Files that do
-    // not (garbage, too large, another format) are left out and left alone.
+    // Reads the folder again: every preset file that reads as one, in name order. Entries that do
+    // not (garbage, too large, another format, anything but a regular file: pipes, devices,
+    // folders) are left out unread and left alone, so a scan never waits on or floods from one.
     void rescan();
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
     const Entry* find (const juce::File& file) const;
