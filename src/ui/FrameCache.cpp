@@ -8,12 +8,6 @@ FrameCache::FrameCache (juce::Component& ownerToCache) : owner (ownerToCache)
     jassert (owner.isOpaque());
 }
 
-void FrameCache::repaintKeptFrame()
-{
-    const juce::ScopedValueSetter<bool> keep (keepingFrame, true);
-    owner.repaint();
-}
-
 bool FrameCache::isWholeScale (float scale) noexcept
 {
     return scale >= 1.0f && scale <= 4.0f && scale == std::floor (scale);
@@ -67,8 +61,7 @@ void FrameCache::paint (juce::Graphics& g)
 
 bool FrameCache::invalidateAll()
 {
-    if (! keepingFrame)
-        validArea.clear();
+    validArea.clear();
     return true;
 }
 

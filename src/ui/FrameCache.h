@@ -17,9 +17,6 @@ public:
     // The owner must be opaque: what it leaves transparent would be blended twice.
     explicit FrameCache (juce::Component& owner);
 
-    // Repaints the whole owner from the kept frame, drawing nothing again.
-    void repaintKeptFrame();
-
     // Whole factors from 1 to 4: the scales the frame and images like it are kept at.
     static bool isWholeScale (float scale) noexcept;
 
@@ -38,7 +35,6 @@ private:
     juce::Image frame;
     int frameScale = 0;
     juce::RectangleList<int> validArea;
-    bool keepingFrame = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrameCache)
 };

@@ -101,13 +101,20 @@ std::unique_ptr<juce::AccessibilityHandler> MeterComponent::createAccessibilityH
 void MeterComponent::timerCallback()
 {
     const float target = targetLevel();
+    const float shown = displayLevel;
 
     if (displayLevel < target)
         displayLevel = target;
     else
         displayLevel += (target - displayLevel) * 0.2f;   // close a fifth of the gap per tick
 
-    repaint();
+    // Within a thousandth of the well (a tenth of a pixel at the editor's size) the fall is over:
+    // a meter at rest draws nothing.
+    if (std::abs (displayLevel - target) < 1.0e-3f)
+        displayLevel = target;
+
+    if (displayLevel != shown)
+        repaint();
 }
 
 void MeterComponent::paint (juce::Graphics& g)

@@ -323,12 +323,7 @@ void OrganEditor::timerCallback()
     if (organ.presets.programChanges().recallCount() != shownRecallCount)
         showRecalledPreset();
 
+    // Cached, everything that changes asks for its own repaint; the reference draws it all.
     if (frameCache == nullptr)
-    {
         repaint();
-        return;
-    }
-
-    // Everything that changes asks for its own repaint.
-    frameCache->repaintKeptFrame();
 }

@@ -30,8 +30,8 @@ private:
 // The plug-in window: a painted header, the preset box, the output meter, a grid of captioned
 // controls, one per parameter, and the on-screen keyboard. Fixed at 720 x 400 for the fourteen
 // parameters (two rows of seven).
-// Painting is cached: the window's last frame is kept and shown again on every timer repaint,
-// and only what asked to repaint since is drawn afresh (see rir::ui::FrameCache).
+// Painting is cached: the window's last frame is kept, and only what asked to repaint since is
+// drawn afresh (see rir::ui::FrameCache); with nothing moving, nothing is drawn.
 class OrganEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:

@@ -217,3 +217,35 @@ TEST (UiKitMeter, AnIndexOutsideTheThreeLevelsOrNoLevelsShowsAnEmptyBar)
     EXPECT_EQ (unfed.getDisplayLevel(), 0.0f);
     paintMeter (unfed, 52, 44);
 }
+
+// A meter whose bar has come to rest asks for no repaint: an open editor with nothing sounding
+// draws nothing. The first ticks of a fall do ask (the control).
+TEST (UiKitMeter, AtRestItAsksForNoRepaint)
+{
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        int& asked;
+        explicit RepaintCounter (int& count) : asked (count) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++asked; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++asked; return false; }
+        void releaseResources() override {}
+    };
+
+    MeterLevels levels;
+    rir::ui::MeterComponent meter (levels.values.data(), MeterLevels::peakIndex, "OUT");
+    meter.setBounds (0, 0, 52, 44);
+    meter.setVisible (true);
+    int asked = 0;
+    meter.setCachedComponentImage (new RepaintCounter (asked));
+
+    showAfter (levels, meter, MeterLevels::peakIndex, { 1.0f });
+    showAfter (levels, meter, MeterLevels::peakIndex, std::vector<float> (5, 0.0f));
+    EXPECT_GE (asked, 6) << "a rising and falling bar repaints on every tick";
+
+    showAfter (levels, meter, MeterLevels::peakIndex, std::vector<float> (60, 0.0f));
+    EXPECT_EQ (meter.getDisplayLevel(), 0.0f);
+    const int atRest = asked;
+    showAfter (levels, meter, MeterLevels::peakIndex, std::vector<float> (30, 0.0f));
+    EXPECT_EQ (asked, atRest);
+}
