@@ -3,7 +3,7 @@
 #include "plugin/KeyboardLink.h"
 #include "plugin/MeterLevels.h"
 #include "plugin/learn/MidiLearn.h"
-#include "plugin/presets/UserPresets.h"
+#include "plugin/presets/ProgramBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,5 +17,5 @@ struct EditorConnection
     KeyboardLink& keyboardLink;                     // ... and lights the host's notes through this
     const MeterLevels& meterLevels;
     MidiLearn& midiLearn;
-    UserPresets& presets;
+    ProgramBank& presets;
 };

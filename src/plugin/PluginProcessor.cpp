@@ -1,7 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
 #include "engine/OrganDesign.h"
-#include "engine/Presets.h"
 #include "plugin/Params.h"
 
 OrganProcessor::OrganProcessor()
@@ -9,6 +8,7 @@ OrganProcessor::OrganProcessor()
       apvts (*this, nullptr, "PARAMETERS", Params::createLayout()),
       engine (liveValues())
 {
+    programBank.onProgramLoaded = [this] { hostWorkarounds.programChosen(); };
     standaloneCompanion = StandaloneCompanion::makeFor (*this);
 }
 
@@ -50,7 +50,7 @@ void OrganProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     keyboardLink.exchange (midiMessages, numSamples);
 
     // Recalled programs and mapped controllers move their parameters in this block.
-    userPresets.process (midiMessages);
+    programBank.process (midiMessages);
     midiLearn.process (midiMessages);
 
     hostWorkarounds.blockProcessed();
@@ -69,7 +69,7 @@ bool OrganProcessor::hasEditor() const { return true; }
 
 EditorConnection OrganProcessor::editorConnection()
 {
-    return { *this, apvts, keyboardState, keyboardLink, meterLevels, midiLearn, userPresets };
+    return { *this, apvts, keyboardState, keyboardLink, meterLevels, midiLearn, programBank };
 }
 
 bool OrganProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -81,25 +81,17 @@ bool OrganProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-int OrganProcessor::getNumPrograms() { return (int) Presets::getFactoryPresets().size(); }
+int OrganProcessor::getNumPrograms() { return (int) programBank.factoryPresets().size(); }
+
 int OrganProcessor::getCurrentProgram()
 {
     hostWorkarounds.programQueried();
-    return currentProgram;
+    return programBank.getCurrentProgram();
 }
 
 void OrganProcessor::setCurrentProgram (int index)
 {
-    if (index < 0 || index >= getNumPrograms())
-        return;
-
-    currentProgram = index;
-
-    for (const auto& [id, value] : Presets::getFactoryPresets()[(size_t) index].values)
-        if (auto* parameter = apvts.getParameter (id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-
-    hostWorkarounds.programChosen();
+    programBank.loadProgram (index);
 }
 
 const juce::String OrganProcessor::getProgramName (int index)
@@ -107,7 +99,7 @@ const juce::String OrganProcessor::getProgramName (int index)
     if (index < 0 || index >= getNumPrograms())
         return {};
 
-    return Presets::getFactoryPresets()[(size_t) index].name;
+    return programBank.factoryPresets()[(size_t) index].name;
 }
 
 void OrganProcessor::changeProgramName (int, const juce::String&) {}

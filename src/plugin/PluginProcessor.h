@@ -5,7 +5,7 @@
 #include "plugin/KeyboardLink.h"
 #include "plugin/learn/HostMoves.h"
 #include "plugin/learn/MidiLearn.h"
-#include "plugin/presets/UserPresets.h"
+#include "plugin/presets/ProgramBank.h"
 #include "plugin/standalone/StandaloneCompanion.h"
 #include "plugin/state/MidiLearnPart.h"
 #include "plugin/state/ProgramChangePart.h"
@@ -68,8 +68,9 @@ public:
     // Hardware controllers learnt onto the parameters; saved with the state.
     MidiLearn midiLearn { hostMoves };
 
-    // The user's own presets, and Program Change recalling them when switched on.
-    UserPresets userPresets { apvts, hostMoves, HostWorkarounds::programChangeArrivesAsController127 (wrapperType) };
+    // The factory presets (the host's programs), the user's own, the one shown, and Program
+    // Change recalling them when switched on.
+    ProgramBank programBank { apvts, hostMoves, HostWorkarounds::programChangeArrivesAsController127 (wrapperType) };
 
 private:
     OrganEngine engine;
@@ -78,12 +79,11 @@ public:
     MeterLevels meterLevels;
 
 private:
-    int currentProgram = 0;
     HostWorkarounds hostWorkarounds { apvts };
 
     // The project as a host stores it: the parameters and the optional parts.
     MidiLearnPart midiLearnPart { midiLearn };
-    ProgramChangePart programChangePart { userPresets.programChanges() };
+    ProgramChangePart programChangePart { programBank.programChanges() };
     SavedState savedState { apvts, { &midiLearnPart, &programChangePart } };
 
     Params::LiveValues liveValues() const;

@@ -29,12 +29,40 @@ public:
         return key.getKeyCode() == juce::KeyPress::F10Key && key.getModifiers().isShiftDown();
     }
 
+    // An entry chosen from the list that was shown already: the framework's box tells of changes
+    // only (onChange), and choosing the shown preset loads it again.
+    std::function<void (int itemId)> onChosenAgain;
+
     void showPopup() override
     {
         if (onListOpening != nullptr)
             onListOpening();
+
+        // Each entry of the list tells when it is chosen; the framework's own result changes the
+        // selection, and so tells of every other entry.
+        const int shownId = getSelectedId();
+        for (juce::PopupMenu::MenuItemIterator it (*getRootMenu(), true); it.next();)
+            if (const int itemId = it.getItem().itemID; itemId != 0)
+                it.getItem().action = [safe = juce::Component::SafePointer<PresetBox> (this), itemId, shownId]
+                {
+                    if (safe != nullptr && itemId == shownId && safe->onChosenAgain != nullptr)
+                        safe->onChosenAgain (itemId);
+                };
         juce::ComboBox::showPopup();
     }
+
+    // A mark after the shown entry's name: the registration was changed since it was loaded.
+    // Painted, so the entries keep their names; a screen reader hears ", changed".
+    void setMarked (bool shouldMark)
+    {
+        if (marked != shouldMark)
+        {
+            marked = shouldMark;
+            repaint();
+        }
+    }
+    bool isMarked() const noexcept { return marked; }
+    static constexpr const char* markText = "*";
 
     void mouseDown (const juce::MouseEvent& e) override
     {
@@ -72,6 +100,17 @@ public:
 
     void paintOverChildren (juce::Graphics& g) override
     {
+        if (marked)
+            if (const auto* text = textLabel())
+            {
+                const auto font = text->getFont();
+                const auto area = text->getBounds().withTrimmedLeft (text->getBorderSize().getLeft()
+                                                                     + juce::roundToInt (font.getStringWidthFloat (text->getText())) + 3);
+                g.setColour (text->findColour (juce::Label::textColourId));
+                g.setFont (font);
+                g.drawText (markText, area, juce::Justification::centredLeft, false);
+            }
+
         if (ring.isShown())
             FocusRing::paint (g, *this, 3.0f);
     }
@@ -85,6 +124,16 @@ public:
 
 private:
     FocusRing ring;
+    bool marked = false;
+
+    // The framework's box shows its text in a label of its own.
+    const juce::Label* textLabel() const
+    {
+        for (auto* child : getChildren())
+            if (auto* label = dynamic_cast<const juce::Label*> (child))
+                return label;
+        return nullptr;
+    }
 
     class Accessibility : public juce::AccessibilityHandler
     {
@@ -114,7 +163,7 @@ private:
         public:
             explicit Value (PresetBox& b) : box (b) {}
             bool isReadOnly() const override                      { return true; }
-            juce::String getCurrentValueAsString() const override { return box.getText(); }
+            juce::String getCurrentValueAsString() const override { return box.getText() + (box.isMarked() ? ", changed" : ""); }
             void setValueAsString (const juce::String&) override  {}
 
         private:
@@ -170,6 +219,16 @@ public:
 
 private:
     FocusRing ring;
+    bool marked = false;
+
+    // The framework's box shows its text in a label of its own.
+    const juce::Label* textLabel() const
+    {
+        for (auto* child : getChildren())
+            if (auto* label = dynamic_cast<const juce::Label*> (child))
+                return label;
+        return nullptr;
+    }
 };
 
 } // namespace rir::ui

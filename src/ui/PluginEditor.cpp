@@ -64,6 +64,7 @@ void LabeledCombo::resized()
 OrganEditor::OrganEditor (const EditorConnection& organToShow)
     : juce::AudioProcessorEditor (organToShow.processor),
       organ (organToShow),
+      presetSelector (organToShow.presets),
       meter (organToShow.meterLevels.values.data(), MeterLevels::peakIndex, "OUT"),
       keyboard (organToShow.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
@@ -72,22 +73,7 @@ OrganEditor::OrganEditor (const EditorConnection& organToShow)
     buildControls();
     showMidiLearnMarks();
 
-    addAndMakeVisible (presetBox);
-    fillPresetBox();
-    presetBox.onChange = [this] { choosePresetFromBox(); };
-    presetBox.onListOpening = [this] { organ.presets.refresh(); fillPresetBox(); };
-    presetBox.onContextMenu = [this]
-    {
-        presetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (presetBox),
-                                    [safe = juce::Component::SafePointer<OrganEditor> (this)] (int item)
-                                    {
-                                        if (safe != nullptr && item != 0)
-                                            safe->choosePresetItem (item);
-                                    });
-    };
-    addChildComponent (presetNameField);
-    shownRecallCount = organ.presets.programChanges().recallCount();
-
+    addAndMakeVisible (presetSelector);
     addAndMakeVisible (meter);
 
     keyboard.setKeyWidth (20.0f);
@@ -100,7 +86,7 @@ OrganEditor::OrganEditor (const EditorConnection& organToShow)
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
     meter.setTitle ("Output level");
     int order = 1;
-    presetBox.setExplicitFocusOrder (order++);
+    presetSelector.setExplicitFocusOrder (order++);
     meter.setExplicitFocusOrder (order++);
     for (auto& control : controls)
         control->setExplicitFocusOrder (order++);
@@ -238,8 +224,10 @@ void OrganEditor::resized()
 
     auto header = area.removeFromTop (headerHeight);
     header.removeFromLeft (titleWidth); // painted title, no component
-    presetNameField.setBounds (header.withTrimmedLeft (juce::jmax (0, header.getWidth() - presetWidth - meterWidth - 120)));
-    presetBox.setBounds (header.removeFromRight (presetWidth).reduced (4, 14));
+    // The box at the header's right, and the room its naming field takes while it asks.
+    presetSelector.setBoxWidth (presetWidth);
+    presetSelector.setBounds (header.withTrimmedLeft (juce::jmax (0, header.getWidth() - presetWidth - meterWidth - 120)));
+    header.removeFromRight (presetWidth);
     meter.setBounds (header.removeFromRight (meterWidth).reduced (4, 6));
 
     keyboard.setBounds (area.removeFromBottom (keyboardHeight).reduced (0, 6));
@@ -320,8 +308,7 @@ void OrganEditor::timerCallback()
     if (organ.midiLearn.getRevision() != shownMidiLearnRevision)
         showMidiLearnMarks();
 
-    if (organ.presets.programChanges().recallCount() != shownRecallCount)
-        showRecalledPreset();
+    presetSelector.update();
 
     // Cached, everything that changes asks for its own repaint; the reference draws it all.
     if (frameCache == nullptr)

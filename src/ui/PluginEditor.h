@@ -4,7 +4,7 @@
 #include "ui/EditorControls.h"
 #include "ui/FrameCache.h"
 #include "ui/MeterComponent.h"
-#include "ui/PresetNameField.h"
+#include "ui/PresetSelector.h"
 #include "ui/RirLookAndFeel.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -59,14 +59,9 @@ public:
     juce::PopupMenu midiLearnMenu (Params::Index parameter) const;
     void chooseMidiLearnItem (Params::Index parameter, int item);
 
-    // The preset box's menu (right click, or Shift+F10 on the box): the user's presets and the
-    // Program Change switch; choosing "Program number" items sets firstNumberItem + the number.
-    enum PresetItem { saveAsNewItem = 1, saveItem, renameItem, deleteItem, showFolderItem, programChangeItem,
-                      noNumberItem, firstNumberItem = 1000 };
-    juce::PopupMenu presetMenu() const;
-    void choosePresetItem (int item);
-    rir::ui::PresetBox& getPresetBox() noexcept { return presetBox; }
-    rir::ui::PresetNameField& getPresetNameField() noexcept { return presetNameField; }
+    PresetSelector& getPresetSelector() noexcept { return presetSelector; }
+    rir::ui::PresetBox& getPresetBox() noexcept { return presetSelector.box(); }
+    rir::ui::PresetNameField& getPresetNameField() noexcept { return presetSelector.nameField(); }
 
     bool keyPressed (const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
@@ -95,28 +90,19 @@ private:
     void timerCallback() override;
     void paintBackground (juce::Graphics& g) const;
     void buildControls();
-    void fillPresetBox();
-    void choosePresetFromBox();
-    void showRecalledPreset();
     void showMidiLearnMarks();
-
-    // The user's presets listed in the box, by item ID (firstUserItem + index).
-    static constexpr int firstUserItem = 1000;
-    std::vector<juce::File> listedUserPresets;
 
     std::vector<std::unique_ptr<juce::Component>> controls; // one knob per parameter row
     EditorConnection organ;
     rir::ui::RirLookAndFeel lnf;
-    rir::ui::PresetBox presetBox;
+    PresetSelector presetSelector;
     rir::ui::MeterComponent meter;
     rir::ui::OnScreenKeyboard keyboard;
-    rir::ui::PresetNameField presetNameField;
 
     rir::ui::FrameCache* frameCache = nullptr; // owned by the component once installed
     juce::Image background;                    // background and header, at backgroundScale
     int backgroundScale = 0;
     int shownMidiLearnRevision = -1;
-    int shownRecallCount = 0;
 
     TabIntoEditor tabIntoEditor { *this };
     juce::Component::SafePointer<juce::Component> tabWindow; // where tabIntoEditor listens

@@ -102,7 +102,7 @@ namespace
             return 1;
 
         // The same with Program Change recalling presets, and a program recalled.
-        processor.userPresets.programChanges().setEnabled (true);
+        processor.programBank.programChanges().setEnabled (true);
         processor.prepareToPlay (48000.0, 64);
         {
             juce::AudioBuffer<float> block (2, 64);

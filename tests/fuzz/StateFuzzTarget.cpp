@@ -97,7 +97,7 @@ namespace
         if (first.midiLearn.mappings() != second.midiLearn.mappings())
             fail ("second instance maps other controllers", {});
 
-        if (first.userPresets.programChanges().isEnabled() != second.userPresets.programChanges().isEnabled())
+        if (first.programBank.programChanges().isEnabled() != second.programBank.programChanges().isEnabled())
             fail ("second instance answers Program Change otherwise", {});
     }
 

@@ -78,7 +78,7 @@ namespace session
     // one renamed, one deleted, the Program Change switch flipped.
     inline void changePresets (OrganProcessor& processor, int cycle)
     {
-        auto& presets = processor.userPresets;
+        auto& presets = processor.programBank;
         const auto entries = presets.library().getEntries();
         switch (cycle % 4)
         {
@@ -191,9 +191,9 @@ namespace session
         save();
         processor.midiLearn.forgetAll();
 
-        processor.userPresets.programChanges().setEnabled (true);
+        processor.programBank.programChanges().setEnabled (true);
         save();
-        processor.userPresets.programChanges().setEnabled (false);
+        processor.programBank.programChanges().setEnabled (false);
 
         for (int program = 0; program < processor.getNumPrograms(); ++program)
         {

@@ -1,3 +1,4 @@
+#include "HostEar.h"
 #include "MessageLoop.h"
 #include "ParameterTable.h"
 #include "Presets.h"
@@ -20,18 +21,7 @@ namespace
 {
     using test::dispatchUntil;
 
-    // Counts what the host hears: gestures and value changes, per parameter.
-    struct HostEar : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[(size_t) index]; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[(size_t) index]; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override   { ++ends[(size_t) index]; }
-
-        void reset() { changes = {}; begins = {}; ends = {}; }
-
-        std::array<int, Params::count> changes {}, begins {}, ends {};
-    };
+    using test::HostEar;
 
     // The organ's editor in a window of its own on the display, inside a plain parent as a host
     // holds it (so its kept frame paints it), and its parts found by type.
@@ -50,8 +40,8 @@ namespace
 
             for (auto* child : editor.getChildren())
             {
-                if (auto* box = dynamic_cast<rir::ui::PresetBox*> (child))
-                    presetBox = box;
+                if (auto* selector = dynamic_cast<PresetSelector*> (child))
+                    presetBox = &selector->box();
                 else if (auto* m = dynamic_cast<rir::ui::MeterComponent*> (child))
                     meter = m;
                 else if (auto* k = dynamic_cast<rir::ui::OnScreenKeyboard*> (child))
@@ -123,7 +113,8 @@ TEST (EditorAccessibility, EveryControlIsAnnouncedOnceWithItsNameRoleAndValue)
     // The reading order, and everything in it: no caption, value box, cell or scroll button of
     // its own (each would repeat what the control says, or say nothing).
     std::vector<std::string> expected {
-        "Preset, combo box, " + Presets::getFactoryPresets()[(size_t) shown.processor.getCurrentProgram()].name.toStdString(),
+        // The new organ plays the parameters' defaults, not the preset its box names.
+        "Preset, combo box, " + Presets::getFactoryPresets()[(size_t) shown.processor.getCurrentProgram()].name.toStdString() + ", changed",
         "Output level, progress bar, below -60 dB",
     };
     for (size_t row = 0; row < Params::count; ++row)

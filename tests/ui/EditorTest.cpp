@@ -19,21 +19,24 @@ using JuceKeyPress = juce::KeyPress;
 
 namespace
 {
-    // The editor's children in the order it adds them: 14 controls, preset box, meter, keyboard.
+    // The editor's children in the order it adds them: 14 controls, the preset box with its
+    // naming field, meter, keyboard.
     struct EditorParts
     {
         explicit EditorParts (OrganEditor& editor)
         {
             for (auto* child : editor.getChildren())
             {
-                if (auto* box = dynamic_cast<juce::ComboBox*> (child))
-                    presetBox = box;
+                if (auto* selector = dynamic_cast<PresetSelector*> (child))
+                {
+                    presetSelector = selector;
+                    presetBox = &selector->box();
+                    nameField = &selector->nameField();
+                }
                 else if (auto* m = dynamic_cast<rir::ui::MeterComponent*> (child))
                     meter = m;
                 else if (auto* k = dynamic_cast<juce::MidiKeyboardComponent*> (child))
                     keyboard = k;
-                else if (auto* field = dynamic_cast<rir::ui::PresetNameField*> (child))
-                    nameField = field;
                 else
                     controls.push_back (child);
             }
@@ -48,6 +51,7 @@ namespace
         }
 
         std::vector<juce::Component*> controls;
+        PresetSelector* presetSelector = nullptr;
         juce::ComboBox* presetBox = nullptr;
         rir::ui::MeterComponent* meter = nullptr;
         juce::MidiKeyboardComponent* keyboard = nullptr;
@@ -97,7 +101,7 @@ TEST (OrganEditor, LaysOutTheWindowAtItsFixedSize)
     ASSERT_NE (parts.meter, nullptr);
     ASSERT_NE (parts.keyboard, nullptr);
 
-    EXPECT_EQ (parts.presetBox->getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
+    EXPECT_EQ (organEditor->getLocalArea (parts.presetBox, parts.presetBox->getLocalBounds()), juce::Rectangle<int> (546, 32, 152, 28));
     EXPECT_EQ (parts.meter->getBounds(), juce::Rectangle<int> (486, 24, 52, 44));
     EXPECT_EQ (parts.keyboard->getBounds(), juce::Rectangle<int> (18, 314, 684, 62));
     for (int i = 0; i < 14; ++i)
@@ -174,9 +178,12 @@ TEST (OrganEditor, ChoosingAPresetLoadsItAndKnobsFollowEveryProgramChange)
     EXPECT_EQ (processor.getCurrentProgram(), 1);
     EXPECT_FLOAT_EQ (test::parameterValues (processor.apvts)["perc"], 0.6f);
 
-    // The host switches programs while the window is open: the knobs follow, the box keeps its choice.
+    // The host switches programs while the window is open: the knobs follow, and so does the box
+    // on its next look.
     processor.setCurrentProgram (3); // "Flute Stop"
-    EXPECT_EQ (parts.presetBox->getSelectedId(), 2);
+    parts.presetSelector->update();
+    EXPECT_EQ (parts.presetBox->getSelectedId(), 4);
+    EXPECT_EQ (parts.presetBox->getText(), "Flute Stop");
 
     const auto values = test::parameterValues (processor.apvts);
     for (size_t i = 0; i < Params::count; ++i)

@@ -1,5 +1,7 @@
 // The preset box with the user's presets: listed below the factory four with their numbers, its
-// menu by mouse and keyboard, the naming field, and a program recalled by Program Change shown.
+// menu by mouse and keyboard, the naming field, a program recalled by Program Change shown, the
+// mark of a changed sound and the gestures each recall tells the host.
+#include "HostEar.h"
 #include "MessageLoop.h"
 #include "PresetFolder.h"
 #include "TestHelpers.h"
@@ -50,6 +52,25 @@ namespace
         test::dispatchUntil ([] { return false; }, 50);
     }
 
+    // Opens the box's list and chooses an entry there as a screen reader's press does: the menu's
+    // own path, its result and the entry's action, delivered as messages.
+    bool chooseInList (rir::ui::PresetBox& box, const juce::String& text)
+    {
+        box.showPopup();
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* list = desktop.getComponent (i)->getAccessibilityHandler())
+                for (auto* entry : list->getChildren())
+                    if (entry->getTitle() == text && entry->getActions().invoke (juce::AccessibilityActionType::press))
+                    {
+                        test::dispatchUntil ([&box] { return ! box.isPopupActive(); });
+                        test::dispatchUntil ([] { return false; }, 100);
+                        return true;
+                    }
+        juce::PopupMenu::dismissAllActiveMenus();
+        return false;
+    }
+
     // The editor in a window of its own: the box's list and menus open beside it.
     void showOnDesktop (OrganEditor& editor)
     {
@@ -65,7 +86,7 @@ TEST (PresetBox, ListsTheUsersPresetsBelowTheFactoryOnesWithTheirNumbers)
     const PresetFolder folder;
     OrganProcessor processor;
     test::setParameter (processor.apvts, "bar1", 0.25f);
-    ASSERT_TRUE (processor.userPresets.saveAsNew ("Slow Ballad"));
+    ASSERT_TRUE (processor.programBank.saveAsNew ("Slow Ballad"));
     test::setParameter (processor.apvts, "bar1", 0.75f);
 
     OrganEditor editor (processor.editorConnection());
@@ -84,15 +105,21 @@ TEST (PresetBox, ListsTheUsersPresetsBelowTheFactoryOnesWithTheirNumbers)
     EXPECT_EQ (itemsOf (box), (Items { { 1, "Full Gospel" }, { 2, "Jazz Trio" }, { 3, "Rock 888" }, { 4, "Flute Stop" },
                                        { 1000, "Hand Made" }, { 1001, "5  Slow Ballad" } })) << "in name order";
 
-    // Chosen from the box, a user preset sets its values.
-    box.setSelectedId (1001, juce::sendNotificationSync);
+    // The box shows the preset just saved, marked: bar1 moved since.
+    EXPECT_EQ (box.getText(), "5  Slow Ballad");
+    EXPECT_TRUE (box.isMarked());
+
+    // Chosen from the list, the preset it shows sets its values again.
+    ASSERT_TRUE (chooseInList (box, "5  Slow Ballad"));
     EXPECT_FLOAT_EQ (test::parameterValues (processor.apvts)["bar1"], 0.25f);
-    EXPECT_EQ (processor.userPresets.chosen()->preset.name, "Slow Ballad");
+    EXPECT_EQ (processor.programBank.shownUserPreset()->preset.name, "Slow Ballad");
+    EXPECT_FALSE (box.isMarked());
 
     // A factory preset chosen afterwards is chosen as before.
-    box.setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_TRUE (chooseInList (box, "Jazz Trio"));
     EXPECT_EQ (processor.getCurrentProgram(), 1);
-    EXPECT_EQ (processor.userPresets.chosen(), nullptr);
+    EXPECT_EQ (processor.programBank.shownUserPreset(), nullptr);
+    EXPECT_EQ (box.getText(), "Jazz Trio");
 }
 
 TEST (PresetBox, TheMenuOffersWhatTheChosenPresetAllows)
@@ -108,28 +135,28 @@ TEST (PresetBox, TheMenuOffersWhatTheChosenPresetAllows)
     using Items = std::vector<MenuItem>;
     const auto menuFor = [] (bool user, bool recalling)
     {
-        return Items { { OrganEditor::saveAsNewItem, "Save as new preset" + ellipsis, true, false },
-                       { OrganEditor::saveItem, "Save", user, false },
-                       { OrganEditor::renameItem, "Rename" + ellipsis, user, false },
-                       { OrganEditor::deleteItem, "Delete", user, false },
+        return Items { { PresetSelector::saveAsNewItem, "Save as new preset" + ellipsis, true, false },
+                       { PresetSelector::saveItem, "Save", user, false },
+                       { PresetSelector::renameItem, "Rename" + ellipsis, user, false },
+                       { PresetSelector::deleteItem, "Delete", user, false },
                        { 0, "Program number", user, false },
-                       { OrganEditor::showFolderItem, "Show presets folder", true, false },
-                       { OrganEditor::programChangeItem, "Recall presets by Program Change", true, recalling } };
+                       { PresetSelector::showFolderItem, "Show presets folder", true, false },
+                       { PresetSelector::programChangeItem, "Recall presets by Program Change", true, recalling } };
     };
-    EXPECT_EQ (menuItems (editor.presetMenu()), menuFor (false, false));
+    EXPECT_EQ (menuItems (editor.getPresetSelector().menu()), menuFor (false, false));
 
-    editor.choosePresetItem (OrganEditor::programChangeItem);
-    EXPECT_TRUE (processor.userPresets.programChanges().isEnabled());
-    EXPECT_EQ (menuItems (editor.presetMenu()), menuFor (false, true));
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::programChangeItem);
+    EXPECT_TRUE (processor.programBank.programChanges().isEnabled());
+    EXPECT_EQ (menuItems (editor.getPresetSelector().menu()), menuFor (false, true));
 
-    ASSERT_TRUE (processor.userPresets.saveAsNew ("Mine"));
+    ASSERT_TRUE (processor.programBank.saveAsNew ("Mine"));
     editor.getPresetBox().showPopup(); // the list is read again as it opens
     juce::PopupMenu::dismissAllActiveMenus();
     editor.getPresetBox().setSelectedId (1000, juce::sendNotificationSync);
-    EXPECT_EQ (menuItems (editor.presetMenu()), menuFor (true, true));
+    EXPECT_EQ (menuItems (editor.getPresetSelector().menu()), menuFor (true, true));
 
-    editor.choosePresetItem (OrganEditor::programChangeItem);
-    EXPECT_FALSE (processor.userPresets.programChanges().isEnabled());
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::programChangeItem);
+    EXPECT_FALSE (processor.programBank.programChanges().isEnabled());
 }
 
 TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
@@ -143,18 +170,18 @@ TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
 
     // Save as new: typed, then Enter.
     test::setParameter (processor.apvts, "drive", 0.66f);
-    editor.choosePresetItem (OrganEditor::saveAsNewItem);
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::saveAsNewItem);
     ASSERT_TRUE (field.isAsking());
     EXPECT_EQ (field.getPrompt(), "Save as new preset");
     field.text.setText ("My Gospel");
     press (field.text, JuceKeyPress (JuceKeyPress::returnKey));
     EXPECT_FALSE (field.isAsking());
-    ASSERT_EQ (processor.userPresets.library().getEntries().size(), 1u);
+    ASSERT_EQ (processor.programBank.library().getEntries().size(), 1u);
     EXPECT_EQ (box.getText(), "5  My Gospel");
     EXPECT_TRUE (folder.file ("My Gospel.ruvpreset").existsAsFile());
 
     // Rename, cancelled with Escape: nothing changes.
-    editor.choosePresetItem (OrganEditor::renameItem);
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::renameItem);
     ASSERT_TRUE (field.isAsking());
     EXPECT_EQ (field.text.getText(), "My Gospel");
     field.text.setText ("Other");
@@ -163,7 +190,7 @@ TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
     EXPECT_EQ (box.getText(), "5  My Gospel");
 
     // An empty name saves nothing and keeps the field open.
-    editor.choosePresetItem (OrganEditor::renameItem);
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::renameItem);
     field.text.setText ("   ");
     press (field.text, JuceKeyPress (JuceKeyPress::returnKey));
     EXPECT_TRUE (field.isAsking());
@@ -176,12 +203,12 @@ TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
 
     // Saved over with the controls moved; another number; deleted.
     test::setParameter (processor.apvts, "drive", 0.11f);
-    editor.choosePresetItem (OrganEditor::saveItem);
-    EXPECT_NEAR (*processor.userPresets.chosen()->preset.values[Params::drive], 0.11f, 1e-6f);
-    editor.choosePresetItem (OrganEditor::firstNumberItem + 42);
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::saveItem);
+    EXPECT_NEAR (*processor.programBank.shownUserPreset()->preset.values[Params::drive], 0.11f, 1e-6f);
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::firstNumberItem + 42);
     EXPECT_EQ (box.getText(), "42  Sunday");
-    editor.choosePresetItem (OrganEditor::deleteItem);
-    EXPECT_TRUE (processor.userPresets.library().getEntries().empty());
+    editor.getPresetSelector().chooseMenuItem (PresetSelector::deleteItem);
+    EXPECT_TRUE (processor.programBank.library().getEntries().empty());
     EXPECT_EQ (box.getNumItems(), 4);
 }
 
@@ -215,8 +242,8 @@ TEST (PresetBox, AProgramRecalledByProgramChangeShowsInTheBox)
     const PresetFolder folder;
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 64);
-    ASSERT_TRUE (processor.userPresets.saveAsNew ("Slow Ballad"));
-    processor.userPresets.programChanges().setEnabled (true);
+    ASSERT_TRUE (processor.programBank.saveAsNew ("Slow Ballad"));
+    processor.programBank.programChanges().setEnabled (true);
     OrganEditor editor (processor.editorConnection());
     auto& box = editor.getPresetBox();
 
@@ -228,4 +255,91 @@ TEST (PresetBox, AProgramRecalledByProgramChangeShowsInTheBox)
         processor.processBlock (block, midi);
         EXPECT_TRUE (test::dispatchUntil ([&] { return box.getText() == shown; }, 2000)) << shown << " shows " << box.getText();
     }
+}
+
+// The box never names a sound that is not playing: a new organ plays the parameters' defaults
+// while its box names the first factory preset, and a moved knob leaves the loaded preset behind.
+// Both show a mark; choosing the shown preset loads it and the mark goes.
+TEST (PresetBox, ChoosingTheShownPresetLoadsItAndAMarkSaysWhenTheSoundDiffers)
+{
+    const test::XDisplay x;
+    RUV_SKIP_WITHOUT_DISPLAY (x);
+    const PresetFolder folder;
+    OrganProcessor processor;
+    OrganEditor editor (processor.editorConnection());
+    showOnDesktop (editor);
+    auto& box = editor.getPresetBox();
+    const auto& fullGospel = processor.programBank.factoryPresets().front();
+    const auto playsFullGospel = [&]
+    {
+        for (size_t row = 0; row < Params::count; ++row)
+            if (const auto value = fullGospel.values[row];
+                value.has_value() && std::abs (test::parameterValues (processor.apvts)[Params::table[row].id] - *value) > 1e-6f)
+                return false;
+        return true;
+    };
+
+    for (const char* when : { "at first launch", "after a drawbar moved" })
+    {
+        SCOPED_TRACE (when);
+        if (juce::String (when).contains ("moved"))
+        {
+            test::setParameter (processor.apvts, "bar2", 0.05f);
+            editor.getPresetSelector().update();
+        }
+        EXPECT_EQ (box.getText(), "Full Gospel");
+        EXPECT_TRUE (box.isMarked());
+        ASSERT_FALSE (playsFullGospel()) << "the control: the preset is not what plays";
+
+        ASSERT_TRUE (chooseInList (box, "Full Gospel"));
+        EXPECT_TRUE (playsFullGospel());
+        EXPECT_FALSE (box.isMarked());
+        EXPECT_EQ (box.getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "Full Gospel");
+    }
+}
+
+// Each way a preset is recalled reaches the host as a hand on the controls would: a gesture
+// around every value it sets, from the box (a factory or a user preset) and by Program Change.
+// The host's own program change is the host's, and comes with none.
+TEST (PresetBox, EveryRecallTellsTheHostWithAGestureAroundEachValue)
+{
+    const test::XDisplay x;
+    RUV_SKIP_WITHOUT_DISPLAY (x);
+    const PresetFolder folder;
+    OrganProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    test::setParameter (processor.apvts, "bar1", 0.123f);
+    ASSERT_TRUE (processor.programBank.saveAsNew ("Mine")); // program 5
+    processor.programBank.programChanges().setEnabled (true);
+    OrganEditor editor (processor.editorConnection());
+    showOnDesktop (editor);
+    test::HostEar ear;
+    processor.addListener (&ear);
+
+    struct Route { const char* name; std::function<void()> recall; int gestures; };
+    const Route routes[] {
+        { "a factory preset from the box", [&] { ASSERT_TRUE (chooseInList (editor.getPresetBox(), "Jazz Trio")); }, 1 },
+        { "a user preset from the box", [&] { ASSERT_TRUE (chooseInList (editor.getPresetBox(), "5  Mine")); }, 1 },
+        { "Program Change", [&]
+          {
+              juce::AudioBuffer<float> block (2, 64);
+              juce::MidiBuffer midi;
+              midi.addEvent (juce::MidiMessage::programChange (1, 0), 0); // Full Gospel
+              processor.processBlock (block, midi);
+              processor.hostMoves.forward();
+          }, 1 },
+        { "the host's program change", [&] { processor.setCurrentProgram (2); }, 0 },
+    };
+
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE (route.name);
+        test::setParameter (processor.apvts, "bar1", 0.5f); // every route sets bar1 elsewhere
+        ear.reset();
+        route.recall();
+        EXPECT_GE (ear.changes[Params::bar1], 1);
+        EXPECT_EQ (ear.begins[Params::bar1], route.gestures);
+        EXPECT_EQ (ear.ends[Params::bar1], route.gestures);
+    }
+    processor.removeListener (&ear);
 }

@@ -24,11 +24,14 @@ namespace PresetFile
     // Larger files are not presets: no more is read of them, whatever size the file system says.
     constexpr juce::int64 maxFileBytes = 64 * 1024;
 
+    // By parameter row, in the parameter's range; none: left as it is.
+    using Values = std::array<std::optional<float>, Params::count>;
+
     struct Preset
     {
         juce::String name;
-        std::optional<int> program;                              // 5..128, or none
-        std::array<std::optional<float>, Params::count> values;  // in the parameter's range; none: left as it is
+        std::optional<int> program; // 5..128, or none
+        Values values;
     };
 
     juce::String toText (const Preset& preset);
