@@ -90,6 +90,12 @@ TEST (PresetFile, TakesWhatIsSoundFromABadFileValueByValue)
         { "number 5.5", presetText ("\"A\"", "5.5", "{}"), true, std::nullopt, absent, absent },
         { "number as text", presetText ("\"A\"", "\"6\"", "{}"), true, std::nullopt, absent, absent },
         { "no name", presetText ("7", "128", "{}"), true, 128, absent, absent },
+        // Each opening bracket is a level of the parser's recursion: 60,000 of them fit the size
+        // limit and would overflow the stack.
+        { "nested 60,000 deep", "{ \"deep\": " + juce::String::repeatedString ("[", 60000), false },
+        { "nested 65 deep", presetText ("\"A\"", "9", "{ \"bar1\": 0.5, \"x\": " + juce::String::repeatedString ("[", 63) + juce::String::repeatedString ("]", 63) + " }"), false },
+        { "nested 64 deep", presetText ("\"A\"", "9", "{ \"bar1\": 0.5, \"x\": " + juce::String::repeatedString ("[", 62) + juce::String::repeatedString ("]", 62) + " }"), true, 9, 0.5f, absent },
+        { "brackets in a name", presetText ("\"" + juce::String::repeatedString ("[{", 500) + "\\\"\"", "9", "{ \"bar1\": 0.5 }"), true, 9, 0.5f, absent },
     };
 
     for (const auto& c : cases)

@@ -13,6 +13,37 @@ namespace
                            valuesKey ("values");
 
     bool isNumber (const juce::var& value) { return value.isInt() || value.isInt64() || value.isDouble(); }
+
+    // A preset nests two deep (the values in the root). The framework's parser descends once per
+    // level on the stack, and 64 KB of brackets (60,000 levels) overflows a thread's 8 MB: text
+    // nested deeper than this is no preset and is never parsed.
+    constexpr int maxNesting = 64;
+
+    bool nestsTooDeep (const juce::String& text)
+    {
+        int depth = 0;
+        bool inString = false, escaped = false;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+            }
+            else if (c == '"')
+                inString = true;
+            else if ((c == '{' || c == '[') && ++depth > maxNesting)
+                return true;
+            else if (c == '}' || c == ']')
+                --depth;
+        }
+        return false;
+    }
 }
 
 juce::String toText (const Preset& preset)
@@ -36,7 +67,7 @@ juce::String toText (const Preset& preset)
 std::optional<Preset> fromText (const juce::String& text)
 {
     juce::var root;
-    if (text.length() > maxFileBytes || juce::JSON::parse (text, root).failed() || ! root.isObject())
+    if (text.length() > maxFileBytes || nestsTooDeep (text) || juce::JSON::parse (text, root).failed() || ! root.isObject())
         return std::nullopt;
 
     if (root[formatKey].toString() != formatName || ! isNumber (root[versionKey])
