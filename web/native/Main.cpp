@@ -4,8 +4,13 @@
 //   render rate block out.f32 [best] [row=value...]  the phrase, planar float32 (left, then
 //                                        right); "best" takes the widest kernels this CPU has
 //   bench  rate                          eight held notes, and released at once, x real time
+//   preset-save folder name [row=value...]  the plug-in's "Save as new preset" into a folder, the
+//                                        other rows at their defaults; prints the file's path
+//   preset-read file                     the preset the plug-in's folder reads from a file, as JSON
+//                                        (name, program or null, values by row or null)
 #include "WebOrgan.h"
 #include "Score.h"
+#include "plugin/presets/PresetLibrary.h"
 
 #include <chrono>
 #include <cmath>
@@ -39,7 +44,8 @@ namespace
 
     int usage()
     {
-        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [best] [row=value...] | bench rate\n");
+        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [best] [row=value...] | bench rate\n"
+                              "       | preset-save folder name [row=value...] | preset-read file\n");
         return 2;
     }
 
@@ -150,6 +156,55 @@ int main (int argc, char** argv)
             bestTail = std::max (bestTail, timeRender (released, frames, rate));
         }
         std::printf ("{\"held\":%.1f,\"tail\":%.1f}\n", best, bestTail);
+        return 0;
+    }
+
+    if (command == "preset-save" && argc >= 4)
+    {
+        PresetLibrary library (juce::File (juce::String::fromUTF8 (argv[2])));
+        PresetLibrary::Values values {};
+        for (size_t row = 0; row < Params::count; ++row)
+            values[row] = Params::table[row].defaultValue;
+        for (int i = 4; i < argc; ++i)
+        {
+            int row = 0;
+            float value = 0;
+            if (std::sscanf (argv[i], "%d=%f", &row, &value) != 2 || row < 0 || row >= (int) Params::count)
+                return usage();
+            values[(size_t) row] = value;
+        }
+        const auto file = library.saveAsNew (juce::String::fromUTF8 (argv[3]), values);
+        if (! file.has_value())
+            return 1;
+        std::printf ("%s\n", file->getFullPathName().toRawUTF8());
+        return 0;
+    }
+
+    if (command == "preset-read" && argc >= 3)
+    {
+        const juce::File file (juce::String::fromUTF8 (argv[2]));
+        PresetLibrary library (file.getParentDirectory());
+        const auto* entry = library.find (file);
+        if (entry == nullptr)
+        {
+            std::printf ("null\n");
+            return 0;
+        }
+        std::printf ("{\"name\":%s,\"program\":", juce::JSON::toString (entry->preset.name).toRawUTF8());
+        if (entry->preset.program.has_value())
+            std::printf ("%d", *entry->preset.program);
+        else
+            std::printf ("null");
+        std::printf (",\"values\":[");
+        for (size_t row = 0; row < Params::count; ++row)
+        {
+            const auto& value = entry->preset.values[row];
+            if (value.has_value())
+                std::printf ("%s%.9g", row > 0 ? "," : "", (double) *value);
+            else
+                std::printf ("%snull", row > 0 ? "," : "");
+        }
+        std::printf ("]}\n");
         return 0;
     }
 

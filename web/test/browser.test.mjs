@@ -115,7 +115,7 @@ cases.page_loads_clean = async ({ browser, origin }) => {
     context.on ('request', (r) => requested.push (new URL (r.url()).pathname));
     check ((await page.textContent ('#start')).trim() === 'Click to start', 'no "Click to start" before audio runs');
     check ((await page.locator ('.cell').count()) === parameters.length, 'not one knob per parameter');
-    check ((await page.locator ('#preset option').count()) === presets.length, 'not one preset entry per factory preset');
+    check ((await page.locator ('#preset option:not([hidden])').count()) === presets.length, 'not one preset entry per factory preset');
     await startAudio (page);
     check (await page.isHidden ('#start'), 'the start button stays after the start');
     check (requested.includes ('/organ-simd.wasm') && !requested.includes ('/organ-scalar.wasm'),
@@ -139,11 +139,11 @@ cases.controls_for_keys_and_screen_readers = async ({ browser, origin }) => {
 
     await page.focus ('#preset');
     const walked = [];
-    for (let i = 0; i < parameters.length + 2; ++i) {
+    for (let i = 0; i < parameters.length + 3; ++i) {
         await page.keyboard.press ('Tab');
         walked.push (await page.evaluate (() => document.activeElement.id));
     }
-    const expected = parameters.map ((p) => `param-${p.id}`).concat (['down', 'keyboard']);
+    const expected = ['preset-menu'].concat (parameters.map ((p) => `param-${p.id}`), ['down', 'keyboard']);
     check (JSON.stringify (walked) === JSON.stringify (expected), `Tab walks ${walked}`);
 
     // The MIDI learn menu from the keys: Shift+F10 on a knob, the arrows, Enter, Escape.

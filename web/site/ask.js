@@ -1,0 +1,32 @@
+// The page's naming field and number choice: one modal dialog that asks for a preset's name
+// (Enter takes it, Escape cancels) or its program number. Resolves to the answer, or null.
+export function askName (title, initial = '') {
+    return ask (title, 'name', (dialog) => {
+        const input = dialog.querySelector ('#ask-name');
+        input.value = initial;
+        return () => (input.value.trim() === '' ? null : input.value);
+    });
+}
+
+// choices: [{ value, label }]; current: the value chosen at first.
+export function askChoice (title, choices, current) {
+    return ask (title, 'choice', (dialog) => {
+        const select = dialog.querySelector ('#ask-choice');
+        select.replaceChildren (...choices.map (({ value, label }) => new Option (label, value)));
+        select.value = current;
+        return () => select.value;
+    });
+}
+
+function ask (title, kind, prepare) {
+    const dialog = document.querySelector ('#ask');
+    dialog.querySelector ('#ask-title').textContent = title;
+    dialog.dataset.kind = kind;
+    const answer = prepare (dialog);
+    dialog.returnValue = '';
+    dialog.showModal();
+    dialog.querySelector (kind === 'name' ? '#ask-name' : '#ask-choice').focus();
+    return new Promise ((resolve) => {
+        dialog.addEventListener ('close', () => resolve (dialog.returnValue === 'ok' ? answer() : null), { once: true });
+    });
+}
