@@ -40,6 +40,33 @@ namespace
     }
 
     bool isRow (int row) { return row >= 0 && row < (int) Params::count; }
+
+    // JUCE's JSON parser recurses once per nested array or object: 64 KB of "[" overflows an 8 MB
+    // native stack (measured: 60,000 levels crash, 40,000 do not), and a browser's wasm call stack
+    // much sooner (measured in node: 3,000 levels parse, 5,000 throw out of the module midway, its
+    // stack pointer left where it was). A preset is two levels deep; text nested deeper than this
+    // is refused before it is parsed.
+    constexpr int maxNesting = 1000;
+
+    bool nestsTooDeep (const char* text, int length)
+    {
+        int depth = 0;
+        bool inString = false, escaped = false;
+        for (int i = 0; i < length; ++i)
+        {
+            const char c = text[i];
+            if (inString)
+            {
+                if (escaped) escaped = false;
+                else if (c == '\\') escaped = true;
+                else if (c == '"') inString = false;
+            }
+            else if (c == '"') inString = true;
+            else if ((c == '[' || c == '{') && ++depth > maxNesting) return true;
+            else if (c == ']' || c == '}') --depth;
+        }
+        return false;
+    }
 }
 
 extern "C"
@@ -51,7 +78,7 @@ char* ruv_preset_buffer() { return buffer; }
 
 int ruv_preset_read (int length)
 {
-    if (length < 0 || length > (int) PresetFile::maxFileBytes)
+    if (length < 0 || length > (int) PresetFile::maxFileBytes || nestsTooDeep (buffer, length))
     {
         setPreset ({});
         return 0;

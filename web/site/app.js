@@ -150,5 +150,6 @@ window.ruvAzozu = {
     queryEngine: () => queryEngine (state),
     start,
     context: () => state.audio?.context ?? null,
+    presets: () => state.library?.entries ?? null,
 };
 main();

@@ -7,8 +7,9 @@ export async function watchForUpdates () {
     try {
         registration = await navigator.serviceWorker.register ('sw.js');
     } catch {
-        return; // the page works as before, online only
+        registration = null;
     }
+    if (!registration) return; // the page works as before, online only
     const offer = (worker) => {
         if (!navigator.serviceWorker.controller) return; // the first visit: nothing older is running
         const button = document.querySelector ('#update');

@@ -43,13 +43,15 @@ export function showPresets (state) {
         group.append (...entries.map ((entry) => new Option (userLabel (entry), `user:${entry.file}`)));
         options.push (group);
     }
+    // A preset of the player's that is gone shows the first factory preset; until the library is
+    // read (a moment after the page opens) the box shows nothing.
+    if (!chosenPreset (state) && state.library) state.chosen = { factory: 0 };
     const preset = chosenPreset (state);
-    if (!preset) state.chosen = { factory: 0 };
     const changed = isChanged (state);
-    const marked = new Option (`${chosenPreset (state).name}${changedMark}`, 'changed');
+    const marked = new Option (preset ? `${preset.name}${changedMark}` : '', 'changed');
     marked.hidden = true;
     select.replaceChildren (...options, marked);
-    select.value = changed ? 'changed' : ('factory' in state.chosen ? String (state.chosen.factory) : `user:${state.chosen.user}`);
+    select.value = changed || !preset ? 'changed' : ('factory' in state.chosen ? String (state.chosen.factory) : `user:${state.chosen.user}`);
 }
 
 // Only the mark, after a knob moved (the list stays).

@@ -6,14 +6,13 @@ import { readFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { runCase, openPage, check } from './harness.mjs';
+import { runCase, openPage, check, sleep, startAudio, engine, settledPeak, valueText } from './harness.mjs';
 
 const [name, site, native, docs] = process.argv.slice (2);
 const here = dirname (fileURLToPath (import.meta.url));
 const fakeMidi = readFileSync (join (here, 'fake-midi.js'), 'utf8');
 const { parameters, presets, format, applyPreset, defaults } = await import (join (site, 'params.js'));
 
-const sleep = (ms) => new Promise ((r) => setTimeout (r, ms));
 const row = (id) => parameters.findIndex ((p) => p.id === id);
 
 // The native render of the demo phrase (planar float32), with the given values by row.
@@ -85,21 +84,6 @@ async function renderEqualsNative ({ browser, origin }, { flavour, rate, preset 
     console.log (`${flavour}, ${rate} Hz, ${preset === null ? 'defaults' : presets[preset].name}: equal; `
                  + `${widest.toExponential (2)} from the default kernels; nudged drawbar ${control.toExponential (2)}`);
 }
-
-async function startAudio (page) {
-    await page.click ('#start');
-    await page.waitForFunction (() => document.body.dataset.audio === 'running', null, { timeout: 10000 });
-}
-
-const engine = (page) => page.evaluate (() => window.ruvAzozu.queryEngine());
-
-// The organ's peak once it has settled for a while (the release is over in about 74 ms).
-async function settledPeak (page, ms = 300) {
-    await sleep (ms);
-    return (await engine (page)).peak;
-}
-
-const valueText = (page, id) => page.getAttribute (`#param-${id}`, 'aria-valuetext');
 
 const cases = {};
 for (const [flavour, rate, preset] of [['simd', 48000, null], ['scalar', 48000, null], ['simd', 48000, 2],
