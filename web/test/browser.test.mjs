@@ -106,6 +106,16 @@ cases.page_loads_clean = async ({ browser, origin }) => {
            `Chromium has wasm SIMD, but the page fetched ${requested.filter ((p) => p.endsWith ('.wasm'))}`);
     await sleep (300);
     check (problems.length === 0, problems.join ('\n'));
+
+    // The page's Content-Security-Policy runs no inline script (the organ above ran under it).
+    const inline = await page.evaluate (() => new Promise ((resolve) => {
+        document.addEventListener ('securitypolicyviolation', (e) => resolve (`refused ${e.effectiveDirective}`), { once: true });
+        const script = document.createElement ('script');
+        script.textContent = 'window.inlineRan = true;';
+        document.head.append (script);
+        setTimeout (() => resolve (window.inlineRan ? 'ran' : 'nothing'), 1000);
+    }));
+    check (inline === 'refused script-src-elem', `an inline script under the page's policy: ${inline}`);
 };
 
 // What a screen reader and the keys alone meet: every knob a slider named as in the plug-in with
@@ -128,6 +138,9 @@ cases.controls_for_keys_and_screen_readers = async ({ browser, origin }) => {
         walked.push (await page.evaluate (() => document.activeElement.id));
     }
     const expected = ['preset-menu'].concat (parameters.map ((p) => `param-${p.id}`), ['down', 'keyboard']);
+    // The keys' labels and the keyboard's name say the plug-in's octave: A plays note 72, "C4".
+    check ((await page.textContent ('.key[data-note="72"] .name')) === 'C4', 'note 72 is not labelled C4');
+    check (/play C4 to E5/.test (await page.getAttribute ('#keyboard', 'aria-label')), 'the keyboard\'s name says another octave');
     check (JSON.stringify (walked) === JSON.stringify (expected), `Tab walks ${walked}`);
 
     // The MIDI learn menu from the keys: Shift+F10 on a knob, the arrows, Enter, Escape.

@@ -4,7 +4,7 @@
 //   node pwa.test.mjs <case> <site folder> <ruv_web_native> <docs folder>
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { runCase, openPage, check, startAudio, settledPeak, valueText } from './harness.mjs';
+import { runCase, openPage, check, startAudio, settledPeak, valueText, serve } from './harness.mjs';
 
 const [name, site] = process.argv.slice (2);
 const { parameters, format } = await import (join (site, 'params.js'));
@@ -38,6 +38,103 @@ cases.share_link = async ({ browser, origin }) => {
     for (const [id, text] of Object.entries (expected))
         check ((await valueText (odd.page, id)) === text, `a garbage link left ${id} at ${await valueText (odd.page, id)}, expected ${text}`);
     for (const p of [problems, opened.problems, odd.problems]) check (p.length === 0, p.join ('\n'));
+};
+
+// Controlled by the service worker after one visit; then with the network gone (the browser
+// offline and the server dropping every request) a reload still loads and sounds. Control: a
+// worker that passes requests through (no cache) fails the same reload.
+cases.offline_reload_plays = async ({ browser, origin, server }) => {
+    const goOffline = async (page, context, host) => {
+        await page.evaluate (() => navigator.serviceWorker.ready);
+        await page.reload();
+        await page.waitForSelector ('#controls .cell');
+        check (await page.evaluate (() => !!navigator.serviceWorker.controller), 'no service worker controls the page');
+        host.dropEverything();
+        await context.setOffline (true);
+        return page.reload().then (() => true, () => false);
+    };
+    const { page, context } = await openPage (browser, origin, { serviceWorkers: 'allow' });
+    check (await goOffline (page, context, server), 'the page did not load offline');
+    await page.waitForSelector ('#controls .cell');
+    await startAudio (page);
+    await page.focus ('#keyboard');
+    await page.keyboard.down ('g');
+    const peak = await settledPeak (page);
+    check (peak > 0.01, `offline, a held key is silent (peak ${peak})`);
+    await page.keyboard.up ('g');
+
+    const passThrough = await serve (site);
+    passThrough.override ('/sw.js', "self.addEventListener ('install', () => self.skipWaiting());\n"
+                                   + "self.addEventListener ('activate', (e) => e.waitUntil (self.clients.claim()));\n"
+                                   + "self.addEventListener ('fetch', (e) => e.respondWith (fetch (e.request)));\n");
+    try {
+        const control = await openPage (browser, passThrough.origin, { serviceWorkers: 'allow' });
+        check (!(await goOffline (control.page, control.context, passThrough)), 'a worker with no cache loaded offline: the check proves nothing');
+    } finally {
+        await passThrough.close();
+    }
+};
+
+// A new build's worker fills a cache of its own with every file while the page runs on the old
+// one, which keeps being answered from the old version's files; the page offers to reload, and
+// after it only the new version's cache is left, serving the new files.
+cases.new_version_replaces_cache = async ({ browser, origin, server }) => {
+    const { page, problems } = await openPage (browser, origin, { serviceWorkers: 'allow' });
+    await page.evaluate (() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForSelector ('#controls .cell');
+    const worker = readFileSync (join (site, 'sw.js'), 'utf8');
+    const version = /const version = "([0-9a-f]+)"/.exec (worker)[1];
+    const files = JSON.parse (`[${/const files = \[([^\]]*)\]/.exec (worker)[1].replaceAll ("'", '"')}]`);
+    const keys = () => page.evaluate (() => caches.keys());
+    check (JSON.stringify (await keys()) === JSON.stringify ([`ruv-azozu-${version}`]), `caches at first: ${await keys()}`);
+
+    const next = 'feedfacefeedface';
+    server.override ('/sw.js', worker.replace (version, next));
+    server.override ('/style.css', `${readFileSync (join (site, 'style.css'), 'utf8')}\n/* the next version */\n`);
+    await page.evaluate (async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.waitForSelector ('#update:not([hidden])', { timeout: 10000 });
+    const style = () => page.evaluate (() => fetch ('style.css').then ((r) => r.text()));
+    check (!(await style()).includes ('the next version'), 'the running version was answered with a file of the next');
+    const cached = await page.evaluate (async (name) => (await (await caches.open (name)).keys()).length, `ruv-azozu-${next}`);
+    check (cached === files.length, `the next version's cache holds ${cached} of ${files.length} files`);
+
+    await Promise.all ([page.waitForEvent ('load'), page.click ('#update')]);
+    await page.waitForSelector ('#controls .cell');
+    check (JSON.stringify (await keys()) === JSON.stringify ([`ruv-azozu-${next}`]), `caches after the reload: ${await keys()}`);
+    check ((await style()).includes ('the next version'), 'after the reload the page has the old files');
+    check (problems.length === 0, problems.join ('\n'));
+};
+
+// The browser suspends the audio: the start button comes back with a plain message, the held note
+// is let go, and a key resumes the sound. The latency choice restarts the audio and is kept.
+cases.audio_state_visible = async ({ browser, origin }) => {
+    const { page, problems } = await openPage (browser, origin);
+    await startAudio (page);
+    await page.focus ('#keyboard');
+    await page.keyboard.down ('g');
+    check ((await settledPeak (page)) > 0.01, 'a held key is silent');
+    await page.evaluate (() => window.ruvAzozu.context().suspend());
+    await page.waitForFunction (() => document.body.dataset.audio === 'paused', null, { timeout: 5000 });
+    check (await page.isVisible ('#start') && /resume/.test (await page.textContent ('#start')),
+           `paused, the start button says "${await page.textContent ('#start')}"`);
+    check ((await page.locator ('.key.on').count()) === 0, 'paused, a key stays lit');
+    await page.keyboard.up ('g');
+    await page.keyboard.press ('Shift');
+    await page.waitForFunction (() => document.body.dataset.audio === 'running', null, { timeout: 5000 });
+    check (await page.isHidden ('#start'), 'resumed, the start button stays');
+    check ((await settledPeak (page)) === 0, 'the note held when the audio paused sounds on after it resumed');
+
+    await page.selectOption ('#latency', 'playback');
+    await page.waitForFunction (() => document.body.dataset.audio === 'running' && window.ruvAzozu.context()?.state === 'running');
+    await page.focus ('#keyboard');
+    await page.keyboard.down ('h');
+    check ((await settledPeak (page)) > 0.01, 'after the latency choice the organ is silent');
+    await page.keyboard.up ('h');
+    await page.reload();
+    await page.waitForSelector ('#controls .cell');
+    check ((await page.inputValue ('#latency')) === 'playback', 'the latency choice was not kept');
+    check (problems.length === 0, problems.join ('\n'));
 };
 
 await runCase (cases, name, site);
