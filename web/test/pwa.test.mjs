@@ -3,7 +3,8 @@
 // audit. One case per run, named on the command line (ctest runs each; see Tests.cmake).
 //   node pwa.test.mjs <case> <site folder> <ruv_web_native> <docs folder>
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, dirname } from 'node:path';
+import { createRequire } from 'node:module';
 import { runCase, openPage, check, startAudio, settledPeak, valueText, serve } from './harness.mjs';
 
 const [name, site] = process.argv.slice (2);
@@ -134,6 +135,37 @@ cases.audio_state_visible = async ({ browser, origin }) => {
     await page.reload();
     await page.waitForSelector ('#controls .cell');
     check ((await page.inputValue ('#latency')) === 'playback', 'the latency choice was not kept');
+    check (problems.length === 0, problems.join ('\n'));
+};
+
+// An accessibility audit with axe-core (pinned in package-lock.json): the page, its preset menu
+// open and its naming dialog open, with no serious or critical violation. Control: a button with no
+// name added to the page must be reported, or the audit saw nothing.
+cases.accessibility_audit = async ({ browser, origin }) => {
+    const axeSource = readFileSync (join (dirname (createRequire (import.meta.url).resolve ('axe-core')), 'axe.min.js'), 'utf8');
+    const { page, problems } = await openPage (browser, origin);
+    await page.evaluate (axeSource); // through the debugger, which the page's policy does not govern
+    const audit = async (what) => {
+        const result = await page.evaluate (async () => (await window.axe.run (document, { resultTypes: ['violations'] })).violations
+            .filter ((v) => v.impact === 'serious' || v.impact === 'critical')
+            .map ((v) => `${v.id} (${v.impact}): ${v.nodes.map ((n) => n.target.join (' ')).join (', ')}`));
+        return { what, result };
+    };
+    await page.waitForFunction (() => document.body.dataset.presets === 'ready');
+    const findings = [await audit ('the page')];
+    await startAudio (page);
+    await page.click ('#preset-menu');
+    findings.push (await audit ('the preset menu open'));
+    await page.keyboard.press ('Escape');
+    await page.click ('#preset-menu');
+    await page.getByRole ('menuitem', { name: 'Save as new preset…', exact: true }).click();
+    findings.push (await audit ('the naming dialog open'));
+    await page.keyboard.press ('Escape');
+    for (const { what, result } of findings) check (result.length === 0, `${what}: ${result.join ('; ')}`);
+
+    await page.evaluate (() => document.querySelector ('.tools').append (document.createElement ('button')));
+    const broken = await audit ('a nameless button');
+    check (broken.result.some ((r) => r.startsWith ('button-name')), `the audit missed a nameless button: ${broken.result}`);
     check (problems.length === 0, problems.join ('\n'));
 };
 
