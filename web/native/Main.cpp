@@ -3,7 +3,7 @@
 //   score  [rate]                        the native renderer's demo phrase as JSON frames
 //   render rate block out.f32 [best] [row=value...]  the phrase, planar float32 (left, then
 //                                        right); "best" takes the widest kernels this CPU has
-//   bench  rate                          eight held notes, and released at once, x real time
+//   bench  rate [seconds]                eight held notes, and released at once, x real time
 //   preset-save folder name [row=value...]  the plug-in's "Save as new preset" into a folder, the
 //                                        other rows at their defaults; prints the file's path
 //   preset-read file                     the preset the plug-in's folder reads from a file, as JSON
@@ -44,7 +44,7 @@ namespace
 
     int usage()
     {
-        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [best] [row=value...] | bench rate\n"
+        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [best] [row=value...] | bench rate [seconds]\n"
                               "       | preset-save folder name [row=value...] | preset-read file\n");
         return 2;
     }
@@ -135,10 +135,13 @@ int main (int argc, char** argv)
 
     if (command == "bench" && argc >= 3)
     {
-        // Eight notes held for 10 s; then the same notes released after 50 ms and 10 s of what
+        // Eight notes held (10 s by default); then the same notes released after 50 ms and what
         // follows (the release tail, then silence): the tail's speed shows any slowdown.
         const double rate = std::atof (argv[2]);
-        const long frames = std::lround (10.0 * rate);
+        const double seconds = argc > 3 ? std::atof (argv[3]) : 10.0;
+        if (! (seconds > 0.0 && seconds <= 600.0))
+            return usage();
+        const long frames = std::lround (seconds * rate);
         const int keys[] { 48, 52, 55, 60, 64, 67, 72, 76 };
         std::vector<Event> held, released;
         for (int key : keys)
