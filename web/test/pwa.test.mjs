@@ -55,6 +55,14 @@ cases.offline_reload_plays = async ({ browser, origin, server }) => {
         return page.reload().then (() => true, () => false);
     };
     const { page, context } = await openPage (browser, origin, { serviceWorkers: 'allow' });
+    // Chromium offers to install it: the manifest, its icons and the worker leave nothing to object to.
+    await page.evaluate (() => navigator.serviceWorker.ready);
+    const cdp = await context.newCDPSession (page);
+    // Every objection but the test browser's own private profile, which Chromium lists beside the rest.
+    const objections = (await cdp.send ('Page.getInstallabilityErrors')).installabilityErrors.filter ((e) => e.errorId !== 'in-incognito');
+    check (objections.length === 0, `Chromium would not install it: ${JSON.stringify (objections)}`);
+    const manifest = await cdp.send ('Page.getAppManifest');
+    check (manifest.errors.length === 0 && /"display": "standalone"/.test (manifest.data), `the manifest: ${JSON.stringify (manifest.errors)}`);
     check (await goOffline (page, context, server), 'the page did not load offline');
     await page.waitForSelector ('#controls .cell');
     await startAudio (page);
@@ -68,8 +76,14 @@ cases.offline_reload_plays = async ({ browser, origin, server }) => {
     passThrough.override ('/sw.js', "self.addEventListener ('install', () => self.skipWaiting());\n"
                                    + "self.addEventListener ('activate', (e) => e.waitUntil (self.clients.claim()));\n"
                                    + "self.addEventListener ('fetch', (e) => e.respondWith (fetch (e.request)));\n");
+    const siteManifest = JSON.parse (readFileSync (join (site, 'manifest.webmanifest'), 'utf8'));
+    passThrough.override ('/manifest.webmanifest', JSON.stringify ({ ...siteManifest, icons: [] }));
     try {
         const control = await openPage (browser, passThrough.origin, { serviceWorkers: 'allow' });
+        await control.page.evaluate (() => navigator.serviceWorker.ready);
+        const controlCdp = await control.context.newCDPSession (control.page);
+        const without = (await controlCdp.send ('Page.getInstallabilityErrors')).installabilityErrors.filter ((e) => e.errorId !== 'in-incognito');
+        check (without.length > 0, 'a manifest without icons raised no objection: the install check proves nothing');
         check (!(await goOffline (control.page, control.context, passThrough)), 'a worker with no cache loaded offline: the check proves nothing');
     } finally {
         await passThrough.close();
