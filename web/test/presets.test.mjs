@@ -130,6 +130,20 @@ cases.user_presets_box_and_program_change = async ({ browser, origin }) => {
         check (values.every ((v, r) => v === Math.fround (pageValues[r])), `after ${bytes} the organ has ${values}, the page ${pageValues}`);
     }
 
+    // Kept with the settings: after a reload the switch is on and the next Program Change recalls.
+    await page.reload();
+    await presetsReady (page);
+    await page.click ('#preset-menu');
+    check ((await page.getByRole ('menuitemcheckbox', { name: 'Recall presets by Program Change' }).getAttribute ('aria-checked')) === 'true',
+           'Program Change was switched off by a reload');
+    await page.keyboard.press ('Escape');
+    await startAudio (page);
+    await page.waitForFunction (() => document.body.dataset.midi === 'open');
+    await send ([0xc0, 4]);
+    await page.waitForFunction (() => document.querySelector ('#param-bar2').getAttribute ('aria-valuetext') === '100 %', null, { timeout: 3000 })
+        .catch (() => {});
+    check ((await shown (page)) === numbered (5, 'Slow Ballad'), `after a reload Program Change 4 shows "${await shown (page)}"`);
+
     // Delete: the other keeps its number, the next new preset takes the lowest free one.
     await page.selectOption ('#preset', { label: numbered (6, markup) });
     await menuItem (page, 'Delete');
