@@ -414,7 +414,9 @@ cases.no_worklet_no_midi = async ({ browser, origin }) => {
     const { page, problems } = await openPage (browser, origin, { init });
     const text = await page.textContent ('#notice');
     check (/no AudioWorklet/.test (text) && /no Web MIDI/i.test (text), `the notice says: ${text}`);
+    check (text.split (/(?<=\.) /).length === 1, `two notices where one says it: ${text}`);
     await page.click ('#start');
+    check ((await page.textContent ('#notice')) === text, `starting added to the notice: ${await page.textContent ('#notice')}`);
     await page.focus ('#param-bar2');
     await page.keyboard.press ('ArrowUp');
     check ((await valueText (page, 'bar2')) === '1 %', 'the knobs do not work without audio');

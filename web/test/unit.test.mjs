@@ -145,3 +145,37 @@ test ('a link sets what is sound and keeps the rest', () => {
     ])
         assert.deepEqual (valuesFromFragment (hash), expected, hash);
 });
+
+// The worklet's process() makes no typed-array views (nor any other array) per quantum: every
+// typed array made while it renders is counted. Control: a quantum of another size must remake
+// the two output views, and the counter sees them.
+test ('the worklet makes no views per quantum', async () => {
+    let Processor = null;
+    const posted = [];
+    globalThis.AudioWorkletProcessor = class { constructor () { this.port = { postMessage: (m) => posted.push (m), onmessage: null }; } };
+    globalThis.registerProcessor = (name, type) => { Processor = type; };
+    globalThis.sampleRate = 48000;
+    await import (join (site, 'organ-worklet.js'));
+    const bytes = readFileSync (join (site, 'organ-simd.wasm'));
+    const organ = new Processor ({ processorOptions: { bytes, values: [], events: [[0, 0x90, 60, 100], [300, 0xc0, 4, 0]],
+                                                       programs: { table: new Float32Array (128 * parameters.length).fill (0.5), enabled: true } } });
+    const quantum = [[new Float32Array (128), new Float32Array (128)]];
+    const short = [[new Float32Array (64), new Float32Array (64)]];
+    organ.port.onmessage ({ data: { type: 'midi', data: [0x90, 64, 100] } });
+
+    const made = { count: 0 };
+    const counted = (Base) => new Proxy (Base, { construct (target, args) { ++made.count; return Reflect.construct (target, args); } });
+    const originals = { Float32Array, Float64Array, Uint8Array };
+    Object.assign (globalThis, { Float32Array: counted (Float32Array), Float64Array: counted (Float64Array), Uint8Array: counted (Uint8Array) });
+    try {
+        for (let i = 0; i < 100; ++i) organ.process ([], quantum);
+        const steady = made.count;
+        organ.process ([], short);
+        assert.equal (steady, 0, `${steady} typed arrays made in 100 quanta`);
+        assert.equal (made.count, 2, 'a quantum of another size made no new views: the counter sees nothing');
+    } finally {
+        Object.assign (globalThis, originals);
+    }
+    assert.ok (quantum[0][0].some ((v) => v !== 0), 'the worklet rendered silence');
+    assert.ok (posted.some ((m) => m.type === 'recalled' && m.program === 5), 'the program change in the score was not recalled');
+});
