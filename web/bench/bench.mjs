@@ -7,7 +7,7 @@
 // page / module (the worklet, the audio graph). Then the release tail on wasm, which has no
 // denormal flush: a block in the 100 ms after the release beside a held one's.
 // Prints; asserts nothing about time.
-//   node bench.mjs [--quick] <site folder> <ruv_web_native>   (--quick: 2 s a round, no tail)
+//   node bench.mjs [--quick] <site folder> <ruv_web_native>   (--quick: 5 s a round, no tail)
 import { execFileSync } from 'node:child_process';
 import { serve, launch, openPage } from '../test/harness.mjs';
 
@@ -17,7 +17,7 @@ if (!native) {
     console.error ('usage: node bench.mjs [--quick] <site folder> <ruv_web_native>');
     process.exit (2);
 }
-const rate = 48000, seconds = quick ? 2 : 10, rounds = 5, keys = [48, 52, 55, 60, 64, 67, 72, 76];
+const rate = 48000, seconds = quick ? 5 : 10, rounds = 5, keys = [48, 52, 55, 60, 64, 67, 72, 76];
 const median = (values) => values.slice().sort ((a, b) => a - b)[values.length >> 1];
 const server = await serve (site);
 const browser = await launch();

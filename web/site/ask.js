@@ -1,5 +1,5 @@
-// The page's naming field and number choice: one modal dialog that asks for a preset's name
-// (Enter takes it, Escape cancels) or its program number. Resolves to the answer, or null.
+// The page's naming field and number choice: one modal dialog that asks for a preset's name or
+// its program number (Enter takes it, Escape cancels). Resolves to the answer, or null.
 export function askName (title, initial = '') {
     return ask (title, 'name', (dialog) => {
         const input = dialog.querySelector ('#ask-name');
@@ -23,6 +23,8 @@ function ask (title, kind, prepare) {
     dialog.querySelector ('#ask-title').textContent = title;
     dialog.dataset.kind = kind;
     const answer = prepare (dialog);
+    // Enter takes the answer from the number list too (a list does not submit its form by itself).
+    dialog.querySelector ('#ask-choice').onkeydown = (e) => { if (e.key === 'Enter') { e.preventDefault(); dialog.close ('ok'); } };
     dialog.returnValue = '';
     dialog.showModal();
     dialog.querySelector (kind === 'name' ? '#ask-name' : '#ask-choice').focus();

@@ -151,6 +151,21 @@ cases.user_presets_box_and_program_change = async ({ browser, origin }) => {
     const after = await listed (page);
     check (after.includes (numbered (5, 'Slow Ballad')) && after.includes (numbered (6, 'Third')) && !after.some ((t) => t.includes (markup)),
            `after a delete and a save the box lists ${after}`);
+
+    // Program number (only free numbers offered) and rename (the number stays).
+    await page.selectOption ('#preset', { label: numbered (5, 'Slow Ballad') });
+    await menuItem (page, 'Program number…');
+    const offered = await page.$$eval ('#ask-choice option', (options) => options.map ((o) => o.value));
+    check (offered.includes ('5') && !offered.includes ('6') && offered.includes ('') && offered.length === 128 - 4 - 1 + 1,
+           `the number dialog offers ${offered.length} numbers: ${offered.slice (0, 5)}…`);
+    await page.selectOption ('#ask-choice', '9');
+    await page.press ('#ask-choice', 'Enter');
+    await menuItem (page, 'Rename…');
+    await page.fill ('#ask-name', 'Slower');
+    await page.press ('#ask-name', 'Enter');
+    await page.waitForFunction ((text) => document.querySelector ('#preset').selectedOptions[0]?.text === text, numbered (9, 'Slower'), { timeout: 3000 })
+        .catch (() => {});
+    check ((await shown (page)) === numbered (9, 'Slower'), `after a new number and a rename the box shows "${await shown (page)}"`);
     check (problems.length === 0, problems.join ('\n'));
 };
 
