@@ -4,12 +4,13 @@
 // delete and program number for the player's own; export and import of the plug-in's files;
 // Program Change on or off. Names are text wherever they are shown.
 import { parameters, presets, applyPreset, snap } from './params.js';
-import { firstUserProgram, lastProgram, extension } from './preset-library.js';
+import { firstUserProgram, lastProgram } from './preset-library.js';
 import { savePresetFiles } from './preset-store.js';
 import { setValue } from './knobs.js';
 import { send } from './audio.js';
 import { openMenu } from './menu.js';
 import { askName, askChoice } from './ask.js';
+import { exportPresets, importFiles } from './preset-transfer.js';
 import { notice, status } from './notice.js';
 
 const box = () => document.querySelector ('#preset');
@@ -84,6 +85,15 @@ export function choosePreset (state, value, hooks) {
     hooks.saved();
 }
 
+// Files from the picker or a drop; one taken is chosen.
+async function importAndShow (state, files, hooks) {
+    if (!state.library) return;
+    const taken = await importFiles (state.library, files);
+    if (taken.length === 0) return;
+    libraryChanged (state, hooks);
+    if (taken.length === 1) choosePreset (state, `user:${taken[0]}`, hooks);
+}
+
 // Program n recalled in the worklet: the page's controls follow, the box shows it.
 export function showRecalled (state, program, hooks) {
     if (program >= 1 && program <= presets.length) {
@@ -124,38 +134,6 @@ function libraryChanged (state, hooks) {
     hooks.saved();
 }
 
-function download (name, bytes) {
-    const link = document.createElement ('a');
-    link.href = URL.createObjectURL (new Blob ([bytes], { type: 'application/json' }));
-    link.download = name;
-    document.body.append (link);
-    link.click();
-    link.remove();
-    setTimeout (() => URL.revokeObjectURL (link.href), 10000);
-}
-
-export function exportPresets (state, files) {
-    for (const file of files) download (file, state.library.exportBytes (file));
-    status (files.length === 1 ? `Exported ${files[0]}` : `Exported ${files.length} presets`);
-}
-
-// Files from the picker or a drop: each taken or refused with a notice that names it.
-export async function importFiles (state, fileList, hooks) {
-    if (!state.library) return;
-    let taken = 0, last = null;
-    for (const file of fileList) {
-        // No more is read of a file than a preset can be, whatever its size.
-        const bytes = new Uint8Array (await file.slice (0, state.library.codec.maxBytes + 1).arrayBuffer());
-        const result = state.library.import (file.name, bytes);
-        if (result.refused) notice (`“${file.name}” was not imported: ${result.refused}.`);
-        else { ++taken; last = result.file; }
-    }
-    if (taken === 0) return;
-    libraryChanged (state, hooks);
-    status (`Imported ${taken} preset${taken === 1 ? '' : 's'}`);
-    if (taken === 1) choosePreset (state, `user:${last}`, hooks);
-}
-
 async function programNumber (state, entry, hooks) {
     const choices = [{ value: '', label: 'None' }];
     for (let n = firstUserProgram; n <= lastProgram; ++n) {
@@ -185,9 +163,9 @@ export function openPresetMenu (state, x, y, hooks) {
         { label: 'Delete', enabled: !!entry, action: () => { library.remove (entry.file); state.chosen = { factory: 0 }; libraryChanged (state, hooks); } },
         { label: 'Program number…', enabled: !!entry, action: () => programNumber (state, entry, hooks) },
         null,
-        { label: 'Export preset…', enabled: !!entry, action: () => exportPresets (state, [entry.file]) },
+        { label: 'Export preset…', enabled: !!entry, action: () => exportPresets (library, [entry.file]) },
         { label: 'Export all presets…', enabled: (library?.entries.length ?? 0) > 0,
-          action: () => exportPresets (state, library.entries.map ((e) => e.file)) },
+          action: () => exportPresets (library, library.entries.map ((e) => e.file)) },
         { label: 'Import presets…', enabled: !!library, action: () => document.querySelector ('#import').click() },
         null,
         { label: 'Recall presets by Program Change', checked: state.programChange, action: () => {
@@ -209,12 +187,12 @@ export function wirePresetBox (state, hooks) {
     });
     document.querySelector ('#preset-menu').addEventListener ('click', (e) => menuAt (e.currentTarget));
     const picker = document.querySelector ('#import');
-    picker.addEventListener ('change', async () => { await importFiles (state, [...picker.files], hooks); picker.value = ''; });
+    picker.addEventListener ('change', async () => { await importAndShow (state, [...picker.files], hooks); picker.value = ''; });
     document.addEventListener ('dragover', (e) => { if (e.dataTransfer?.types.includes ('Files')) e.preventDefault(); });
     document.addEventListener ('drop', (e) => {
         if (!e.dataTransfer?.files.length) return;
         e.preventDefault();
-        importFiles (state, [...e.dataTransfer.files], hooks);
+        importAndShow (state, [...e.dataTransfer.files], hooks);
     });
     showPresets (state);
 }

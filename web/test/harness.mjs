@@ -109,9 +109,9 @@ export function check (condition, message) {
 export const sleep = (ms) => new Promise ((r) => setTimeout (r, ms));
 
 // Steps on the page that every case takes the same way.
-// (Any click starts it, so it may be running already.)
+// (Any click starts it, so it may be starting or running already.)
 export async function startAudio (page) {
-    if (await page.evaluate (() => document.body.dataset.audio !== 'running')) await page.click ('#start');
+    if (await page.evaluate (() => !['starting', 'running'].includes (document.body.dataset.audio))) await page.click ('#start');
     await page.waitForFunction (() => document.body.dataset.audio === 'running', null, { timeout: 10000 });
 }
 
