@@ -26,7 +26,7 @@ function chosenPreset (state) {
     return state.library?.find (state.chosen.user) ?? null;
 }
 
-export function isChanged (state) {
+function isChanged (state) {
     const preset = chosenPreset (state);
     return !!preset && preset.values.some ((v, row) => v !== null && snap (parameters[row], v) !== state.values[row]);
 }
