@@ -17,9 +17,12 @@ cmake --build "$out/wasm" --parallel "$(nproc)"
 
 rm -rf "$site"
 mkdir -p "$site"
-cp web/site/*.html web/site/*.css web/site/*.js "$site/"
-cp "$out/wasm/organ-simd.wasm" "$out/wasm/organ-scalar.wasm" "$site/"
+cp web/site/*.html web/site/*.css web/site/*.js web/site/*.webmanifest "$site/"
+cp "$out/wasm/organ-simd.wasm" "$out/wasm/organ-scalar.wasm" "$out/wasm/organ-presets.wasm" "$site/"
 node web/tools/export.mjs "$site/organ-scalar.wasm" src/ui/Theme.h "$site"
+node web/tools/icons.mjs "$site"
+# Last: the service worker's list is every file above.
+node web/tools/precache.mjs "$site"
 
 # The zip holds one folder named after the release.
 package="RUV-AZOZU-$version-web"
@@ -28,7 +31,7 @@ cp -r "$site" "$out/$package"
 (cd "$out" && zip -qr "$package.zip" "$package")
 rm -rf "$out/$package"
 
-for module in simd scalar; do
+for module in simd scalar presets; do
     printf 'organ-%s.wasm: %d bytes (%d gzipped)\n' "$module" "$(stat -c %s "$site/organ-$module.wasm")" \
         "$(gzip -9c "$site/organ-$module.wasm" | wc -c)"
 done

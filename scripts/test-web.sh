@@ -2,8 +2,9 @@
 # The web edition's proofs: builds the site (scripts/build-web.sh), then the native reference
 # driver, and runs the tests under ctest in build-web/native: the page in Debian's Chromium,
 # headless, driven by playwright-core (pinned in web/package-lock.json; no browser download).
-# Ends with ctest's "N tests failed out of M". Screenshots go to docs/web-desktop.png and
-# docs/web-phone.png.
+# Then the render speeds (web/bench/bench.mjs --quick: the page, the module alone and the native
+# baseline, and their ratios), printed for the record; a benchmark, it never fails the run. Exits
+# with ctest's status. Screenshots go to docs/web-desktop.png and docs/web-phone.png.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,6 @@ cmake --build build-web/native --parallel "$(nproc)" || exit 1
 # Configured again each run: the list of browser cases is read from the test file.
 cmake build-web/native >/dev/null || exit 1
 ctest --test-dir build-web/native --output-on-failure --parallel "$(nproc)" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
+status=$?
+node web/bench/bench.mjs --quick build-web/site build-web/native/ruv_web_native || echo "(the benchmark did not run)"
+exit $status

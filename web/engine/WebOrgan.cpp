@@ -113,6 +113,8 @@ float* ruv_left() { return organ != nullptr ? organ->left : nullptr; }
 float* ruv_right() { return organ != nullptr ? organ->right : nullptr; }
 float ruv_peak() { return organ != nullptr ? organ->engine->getPeak() : 0.0f; }
 
+int ruv_parameter_count() { return (int) Params::count; }
+
 void ruv_set (int row, float value)
 {
     if (organ == nullptr || row < 0 || row >= (int) Params::count || ! std::isfinite (value))

@@ -22,6 +22,9 @@ extern "C"
     float* ruv_right();
     float ruv_peak(); // the last block's peak, linear
 
+    // How many parameters (rows of the table) the organ has.
+    int ruv_parameter_count();
+
     // A parameter by its row in the table, in its own range (clamped to it).
     void ruv_set (int row, float value);
     float ruv_get (int row);

@@ -3,9 +3,14 @@
 //   score  [rate]                        the native renderer's demo phrase as JSON frames
 //   render rate block out.f32 [best] [row=value...]  the phrase, planar float32 (left, then
 //                                        right); "best" takes the widest kernels this CPU has
-//   bench  rate                          eight held notes, and released at once, x real time
+//   bench  rate [seconds]                eight held notes, and released at once, x real time
+//   preset-save folder name [row=value...]  the plug-in's "Save as new preset" into a folder, the
+//                                        other rows at their defaults; prints the file's path
+//   preset-read file                     the preset the plug-in's folder reads from a file, as JSON
+//                                        (name, program or null, values by row or null)
 #include "WebOrgan.h"
 #include "Score.h"
+#include "plugin/presets/PresetLibrary.h"
 
 #include <chrono>
 #include <cmath>
@@ -39,7 +44,8 @@ namespace
 
     int usage()
     {
-        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [best] [row=value...] | bench rate\n");
+        std::fprintf (stderr, "usage: ruv_web_native score [rate] | render rate block out.f32 [best] [row=value...] | bench rate [seconds]\n"
+                              "       | preset-save folder name [row=value...] | preset-read file\n");
         return 2;
     }
 
@@ -129,10 +135,13 @@ int main (int argc, char** argv)
 
     if (command == "bench" && argc >= 3)
     {
-        // Eight notes held for 10 s; then the same notes released after 50 ms and 10 s of what
+        // Eight notes held (10 s by default); then the same notes released after 50 ms and what
         // follows (the release tail, then silence): the tail's speed shows any slowdown.
         const double rate = std::atof (argv[2]);
-        const long frames = std::lround (10.0 * rate);
+        const double seconds = argc > 3 ? std::atof (argv[3]) : 10.0;
+        if (! (seconds > 0.0 && seconds <= 600.0))
+            return usage();
+        const long frames = std::lround (seconds * rate);
         const int keys[] { 48, 52, 55, 60, 64, 67, 72, 76 };
         std::vector<Event> held, released;
         for (int key : keys)
@@ -150,6 +159,55 @@ int main (int argc, char** argv)
             bestTail = std::max (bestTail, timeRender (released, frames, rate));
         }
         std::printf ("{\"held\":%.1f,\"tail\":%.1f}\n", best, bestTail);
+        return 0;
+    }
+
+    if (command == "preset-save" && argc >= 4)
+    {
+        PresetLibrary library (juce::File (juce::String::fromUTF8 (argv[2])));
+        PresetLibrary::Values values {};
+        for (size_t row = 0; row < Params::count; ++row)
+            values[row] = Params::table[row].defaultValue;
+        for (int i = 4; i < argc; ++i)
+        {
+            int row = 0;
+            float value = 0;
+            if (std::sscanf (argv[i], "%d=%f", &row, &value) != 2 || row < 0 || row >= (int) Params::count)
+                return usage();
+            values[(size_t) row] = value;
+        }
+        const auto file = library.saveAsNew (juce::String::fromUTF8 (argv[3]), values);
+        if (! file.has_value())
+            return 1;
+        std::printf ("%s\n", file->getFullPathName().toRawUTF8());
+        return 0;
+    }
+
+    if (command == "preset-read" && argc >= 3)
+    {
+        const juce::File file (juce::String::fromUTF8 (argv[2]));
+        PresetLibrary library (file.getParentDirectory());
+        const auto* entry = library.find (file);
+        if (entry == nullptr)
+        {
+            std::printf ("null\n");
+            return 0;
+        }
+        std::printf ("{\"name\":%s,\"program\":", juce::JSON::toString (entry->preset.name).toRawUTF8());
+        if (entry->preset.program.has_value())
+            std::printf ("%d", *entry->preset.program);
+        else
+            std::printf ("null");
+        std::printf (",\"values\":[");
+        for (size_t row = 0; row < Params::count; ++row)
+        {
+            const auto& value = entry->preset.values[row];
+            if (value.has_value())
+                std::printf ("%s%.9g", row > 0 ? "," : "", (double) *value);
+            else
+                std::printf ("%snull", row > 0 ? "," : "");
+        }
+        std::printf ("]}\n");
         return 0;
     }
 

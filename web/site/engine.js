@@ -25,8 +25,9 @@ export async function fetchModule (flavour) {
 }
 
 // Renders a score offline: events [[frame, status, d1, d2], ...] sorted by frame, the parameter
-// values by row. Resolves to { left, right } (Float32Array each) and the kernels' name.
-export async function renderScore ({ flavour, rate, frames, events, values = [] }) {
+// values by row, what Program Change recalls ({ table, enabled }, as the page sends it). Resolves
+// to { left, right } (Float32Array each) and the kernels' name.
+export async function renderScore ({ flavour, rate, frames, events, values = [], programs = null }) {
     const bytes = await fetchModule (flavour);
     const context = new OfflineAudioContext ({ numberOfChannels: 2, length: frames, sampleRate: rate });
     await context.audioWorklet.addModule (workletUrl);
@@ -34,7 +35,7 @@ export async function renderScore ({ flavour, rate, frames, events, values = [] 
         numberOfInputs: 0,
         numberOfOutputs: 1,
         outputChannelCount: [2],
-        processorOptions: { bytes, values, events },
+        processorOptions: { bytes, values, events, programs },
     });
     const ready = new Promise ((resolve) => {
         node.port.onmessage = (e) => { if (e.data.type === 'ready') resolve (e.data); };

@@ -1,6 +1,7 @@
 // The on-screen keyboard, as the plug-in's: played by the mouse (velocity from how far down the
 // key is touched), by several fingers at once (each pointer holds its own key and slides), and by
-// the computer keys "awsedftgyhujkolp;" from C5 (note 72) up while it has the focus. Octave
+// the computer keys "awsedftgyhujkolp;" from note 72 up (labelled C4: middle C, note 60, is C3
+// as in the plug-in) while it has the focus. Octave
 // buttons shift what is shown; notes from MIDI inputs light their keys.
 const computerKeys = 'awsedftgyhujkolp;';
 const computerKeysBase = 72;
@@ -152,5 +153,13 @@ export class Keyboard {
     releaseComputerKeys () {
         for (const note of this.held.values()) this.noteOff (note);
         this.held.clear();
+    }
+
+    // Every note let go and every key dark (the audio stopped under them).
+    releaseAll () {
+        this.releaseComputerKeys();
+        for (const note of this.pointers.values()) if (note !== null) this.noteOff (note);
+        this.pointers.clear();
+        for (const note of [...this.lit]) this.show (note, false);
     }
 }

@@ -18,15 +18,17 @@ foreach (flavour simd scalar)
                       -DFLAVOUR=${flavour} -P "${testDir}/CheckModule.cmake")
 endforeach()
 
-# One test per browser case; the case table lives in the test file.
-execute_process (COMMAND ${NODE} "${testDir}/browser.test.mjs" list "${RUV_WEB_SITE}"
-                 OUTPUT_VARIABLE browserCases OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE listed)
-if (NOT listed EQUAL 0 OR browserCases STREQUAL "")
-    message (FATAL_ERROR "cannot list the browser cases (is the site built and npm ci done?)")
-endif()
-foreach (case IN LISTS browserCases)
-    add_test (NAME web.browser.${case}
-              COMMAND ${NODE} "${testDir}/browser.test.mjs" ${case} "${RUV_WEB_SITE}"
-                      $<TARGET_FILE:ruv_web_native> "${RUV_WEB_DOCS}")
-    set_tests_properties (web.browser.${case} PROPERTIES TIMEOUT 180)
+# One test per browser case; each file holds a table of cases.
+foreach (file browser presets pwa)
+    execute_process (COMMAND ${NODE} "${testDir}/${file}.test.mjs" list "${RUV_WEB_SITE}"
+                     OUTPUT_VARIABLE browserCases OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE listed)
+    if (NOT listed EQUAL 0 OR browserCases STREQUAL "")
+        message (FATAL_ERROR "cannot list the cases of ${file}.test.mjs (is the site built and npm ci done?)")
+    endif()
+    foreach (case IN LISTS browserCases)
+        add_test (NAME web.browser.${case}
+                  COMMAND ${NODE} "${testDir}/${file}.test.mjs" ${case} "${RUV_WEB_SITE}"
+                          $<TARGET_FILE:ruv_web_native> "${RUV_WEB_DOCS}")
+        set_tests_properties (web.browser.${case} PROPERTIES TIMEOUT 180)
+    endforeach()
 endforeach()

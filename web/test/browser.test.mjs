@@ -6,14 +6,13 @@ import { readFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { runCase, openPage, check } from './harness.mjs';
+import { runCase, openPage, check, sleep, startAudio, engine, settledPeak, valueText } from './harness.mjs';
 
 const [name, site, native, docs] = process.argv.slice (2);
 const here = dirname (fileURLToPath (import.meta.url));
 const fakeMidi = readFileSync (join (here, 'fake-midi.js'), 'utf8');
 const { parameters, presets, format, applyPreset, defaults } = await import (join (site, 'params.js'));
 
-const sleep = (ms) => new Promise ((r) => setTimeout (r, ms));
 const row = (id) => parameters.findIndex ((p) => p.id === id);
 
 // The native render of the demo phrase (planar float32), with the given values by row.
@@ -86,21 +85,6 @@ async function renderEqualsNative ({ browser, origin }, { flavour, rate, preset 
                  + `${widest.toExponential (2)} from the default kernels; nudged drawbar ${control.toExponential (2)}`);
 }
 
-async function startAudio (page) {
-    await page.click ('#start');
-    await page.waitForFunction (() => document.body.dataset.audio === 'running', null, { timeout: 10000 });
-}
-
-const engine = (page) => page.evaluate (() => window.ruvAzozu.queryEngine());
-
-// The organ's peak once it has settled for a while (the release is over in about 74 ms).
-async function settledPeak (page, ms = 300) {
-    await sleep (ms);
-    return (await engine (page)).peak;
-}
-
-const valueText = (page, id) => page.getAttribute (`#param-${id}`, 'aria-valuetext');
-
 const cases = {};
 for (const [flavour, rate, preset] of [['simd', 48000, null], ['scalar', 48000, null], ['simd', 48000, 2],
                                        ['scalar', 48000, 3], ['simd', 44100, 1], ['scalar', 44100, 0]])
@@ -115,13 +99,23 @@ cases.page_loads_clean = async ({ browser, origin }) => {
     context.on ('request', (r) => requested.push (new URL (r.url()).pathname));
     check ((await page.textContent ('#start')).trim() === 'Click to start', 'no "Click to start" before audio runs');
     check ((await page.locator ('.cell').count()) === parameters.length, 'not one knob per parameter');
-    check ((await page.locator ('#preset option').count()) === presets.length, 'not one preset entry per factory preset');
+    check ((await page.locator ('#preset option:not([hidden])').count()) === presets.length, 'not one preset entry per factory preset');
     await startAudio (page);
     check (await page.isHidden ('#start'), 'the start button stays after the start');
     check (requested.includes ('/organ-simd.wasm') && !requested.includes ('/organ-scalar.wasm'),
            `Chromium has wasm SIMD, but the page fetched ${requested.filter ((p) => p.endsWith ('.wasm'))}`);
     await sleep (300);
     check (problems.length === 0, problems.join ('\n'));
+
+    // The page's Content-Security-Policy runs no inline script (the organ above ran under it).
+    const inline = await page.evaluate (() => new Promise ((resolve) => {
+        document.addEventListener ('securitypolicyviolation', (e) => resolve (`refused ${e.effectiveDirective}`), { once: true });
+        const script = document.createElement ('script');
+        script.textContent = 'window.inlineRan = true;';
+        document.head.append (script);
+        setTimeout (() => resolve (window.inlineRan ? 'ran' : 'nothing'), 1000);
+    }));
+    check (inline === 'refused script-src-elem', `an inline script under the page's policy: ${inline}`);
 };
 
 // What a screen reader and the keys alone meet: every knob a slider named as in the plug-in with
@@ -139,11 +133,14 @@ cases.controls_for_keys_and_screen_readers = async ({ browser, origin }) => {
 
     await page.focus ('#preset');
     const walked = [];
-    for (let i = 0; i < parameters.length + 2; ++i) {
+    for (let i = 0; i < parameters.length + 3; ++i) {
         await page.keyboard.press ('Tab');
         walked.push (await page.evaluate (() => document.activeElement.id));
     }
-    const expected = parameters.map ((p) => `param-${p.id}`).concat (['down', 'keyboard']);
+    const expected = ['preset-menu'].concat (parameters.map ((p) => `param-${p.id}`), ['down', 'keyboard']);
+    // The keys' labels and the keyboard's name say the plug-in's octave: A plays note 72, "C4".
+    check ((await page.textContent ('.key[data-note="72"] .name')) === 'C4', 'note 72 is not labelled C4');
+    check (/play C4 to E5/.test (await page.getAttribute ('#keyboard', 'aria-label')), 'the keyboard\'s name says another octave');
     check (JSON.stringify (walked) === JSON.stringify (expected), `Tab walks ${walked}`);
 
     // The MIDI learn menu from the keys: Shift+F10 on a knob, the arrows, Enter, Escape.
@@ -417,7 +414,9 @@ cases.no_worklet_no_midi = async ({ browser, origin }) => {
     const { page, problems } = await openPage (browser, origin, { init });
     const text = await page.textContent ('#notice');
     check (/no AudioWorklet/.test (text) && /no Web MIDI/i.test (text), `the notice says: ${text}`);
+    check (text.split (/(?<=\.) /).length === 1, `two notices where one says it: ${text}`);
     await page.click ('#start');
+    check ((await page.textContent ('#notice')) === text, `starting added to the notice: ${await page.textContent ('#notice')}`);
     await page.focus ('#param-bar2');
     await page.keyboard.press ('ArrowUp');
     check ((await valueText (page, 'bar2')) === '1 %', 'the knobs do not work without audio');

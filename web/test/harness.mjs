@@ -12,11 +12,20 @@ const types = {
     '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
 };
 
+// The server can stand for a network that is gone (every request dropped) and serve other bytes
+// for a path (a new version of a file).
 export async function serve (root) {
+    const overrides = new Map();
+    let dropping = false;
     const server = createServer (async (request, response) => {
+        if (dropping) {
+            request.socket.destroy();
+            return;
+        }
         const path = normalize (decodeURIComponent (new URL (request.url, 'http://x').pathname)).replace (/^(\.\.[/\\])+/, '');
         try {
-            const body = await readFile (join (root, path.endsWith ('/') ? `${path}index.html` : path));
+            const file = path.endsWith ('/') ? `${path}index.html` : path;
+            const body = overrides.get (file) ?? await readFile (join (root, file));
             response.writeHead (200, { 'content-type': types[extname (path) || '.html'] ?? 'application/octet-stream' });
             response.end (body);
         } catch {
@@ -25,7 +34,12 @@ export async function serve (root) {
         }
     });
     await new Promise ((resolve) => server.listen (0, '127.0.0.1', resolve));
-    return { origin: `http://127.0.0.1:${server.address().port}`, close: () => new Promise ((r) => server.close (r)) };
+    return {
+        origin: `http://127.0.0.1:${server.address().port}`,
+        close: () => { server.closeAllConnections(); return new Promise ((r) => server.close (r)); },
+        override: (path, body) => { if (body === null) overrides.delete (path); else overrides.set (path, body); },
+        dropEverything: () => { dropping = true; server.closeAllConnections(); },
+    };
 }
 
 export const chromiumPath = process.env.RUV_CHROMIUM ?? '/usr/lib/chromium/chromium';
@@ -40,8 +54,11 @@ export async function launch () {
 
 // A page of the site, watched: its console errors, page errors and requests outside the origin
 // are collected for the closing check.
-export async function openPage (browser, origin, { viewport = { width: 900, height: 700 }, init = null, hasTouch = false } = {}) {
-    const context = await browser.newContext ({ viewport, hasTouch });
+// The site's service worker is blocked unless serviceWorkers is 'allow' (the offline case), so
+// every other case sees the network as the page asks for it.
+export async function openPage (browser, origin, { viewport = { width: 900, height: 700 }, init = null, hasTouch = false,
+                                                  serviceWorkers = 'block', path = '/index.html' } = {}) {
+    const context = await browser.newContext ({ viewport, hasTouch, serviceWorkers, acceptDownloads: true });
     if (init) await context.addInitScript (init);
     const page = await context.newPage();
     const problems = [];
@@ -54,7 +71,7 @@ export async function openPage (browser, origin, { viewport = { width: 900, heig
     });
     context.on ('requestfailed', (r) => problems.push (`request failed: ${r.url()}`));
     page.on ('response', (r) => { if (r.status() >= 400) problems.push (`HTTP ${r.status()}: ${r.url()}`); });
-    await page.goto (`${origin}/index.html`);
+    await page.goto (`${origin}${path}`);
     await page.waitForSelector ('#controls .cell');
     return { page, context, problems };
 }
@@ -74,7 +91,7 @@ export async function runCase (cases, name, root, ...args) {
     const server = await serve (root);
     const browser = await launch();
     try {
-        await body ({ browser, origin: server.origin, root, args });
+        await body ({ browser, origin: server.origin, server, root, args });
         console.log (`${name}: passed`);
     } catch (error) {
         console.error (`${name}: FAILED: ${error.stack ?? error}`);
@@ -88,3 +105,22 @@ export async function runCase (cases, name, root, ...args) {
 export function check (condition, message) {
     if (!condition) throw new Error (message);
 }
+
+export const sleep = (ms) => new Promise ((r) => setTimeout (r, ms));
+
+// Steps on the page that every case takes the same way.
+// (Any click starts it, so it may be starting or running already.)
+export async function startAudio (page) {
+    if (await page.evaluate (() => !['starting', 'running'].includes (document.body.dataset.audio))) await page.click ('#start');
+    await page.waitForFunction (() => document.body.dataset.audio === 'running', null, { timeout: 10000 });
+}
+
+export const engine = (page) => page.evaluate (() => window.ruvAzozu.queryEngine());
+
+// The organ's peak once it has settled for a while (the release is over in about 74 ms).
+export async function settledPeak (page, ms = 300) {
+    await sleep (ms);
+    return (await engine (page)).peak;
+}
+
+export const valueText = (page, id) => page.getAttribute (`#param-${id}`, 'aria-valuetext');
