@@ -1,45 +1,15 @@
-// The knobs' MIDI learn: each knob's context menu and the marks that show what it answers.
+// The knobs' MIDI learn in the editor: what choosing in a knob's menu does to the window, and the
+// marks that show what each knob answers.
 #include "ui/PluginEditor.h"
-
-#include "ui/LabeledKnob.h"
-
-juce::PopupMenu OrganEditor::midiLearnMenu (Params::Index parameter) const
-{
-    const auto& learn = organ.midiLearn;
-    const auto mapping = learn.mappingOf (parameter);
-    const bool learning = learn.learningParameter() == (int) parameter;
-
-    juce::PopupMenu menu;
-    menu.addItem (learnItem, learning ? "Cancel learning" : "Learn MIDI controller");
-    menu.addItem (forgetItem, mapping ? "Forget MIDI controller (" + MidiLearn::describe (*mapping) + ")" : "Forget MIDI controller",
-                  mapping.has_value());
-    menu.addItem (invertItem, "Invert", mapping.has_value(), mapping.has_value() && mapping->inverted);
-    menu.addSeparator();
-    menu.addItem (forgetAllItem, "Forget all MIDI controllers", learn.hasMappings());
-    return menu;
-}
 
 void OrganEditor::chooseMidiLearnItem (Params::Index parameter, int item)
 {
-    auto& learn = organ.midiLearn;
-    switch (item)
+    // Escape cancels: the window takes the keys while a knob learns.
+    if (learnMenu.choose (parameter, item))
     {
-        case learnItem:
-            if (learn.learningParameter() == (int) parameter)
-            {
-                learn.cancelLearning();
-                break;
-            }
-            learn.startLearning (parameter);
-            // Escape cancels: the window takes the keys while a knob learns.
-            setWantsKeyboardFocus (true);
-            if (isShowing())
-                grabKeyboardFocus();
-            break;
-        case forgetItem:    learn.forget (parameter); break;
-        case invertItem:    if (const auto mapping = learn.mappingOf (parameter)) learn.setInverted (parameter, ! mapping->inverted); break;
-        case forgetAllItem: learn.forgetAll(); break;
-        default: break;
+        setWantsKeyboardFocus (true);
+        if (isShowing())
+            grabKeyboardFocus();
     }
     showMidiLearnMarks();
 }
@@ -51,13 +21,12 @@ void OrganEditor::showMidiLearnMarks()
     shownMidiLearnRevision = learn.getRevision();
 
     for (size_t i = 0; i < controls.size() && i < Params::count; ++i)
-        if (auto* knob = dynamic_cast<rir::ui::LabeledKnob*> (controls[i].get()))
-        {
-            const auto row = (Params::Index) i;
-            const auto mapping = learn.mappingOf (row);
-            knob->setMark (mapping ? "CC" + juce::String (mapping->controller) : juce::String(),
-                           learn.learningParameter() == (int) row);
-        }
+    {
+        const auto row = (Params::Index) i;
+        const auto mapping = learn.mappingOf (row);
+        controls[i]->setMark (mapping ? "CC" + juce::String (mapping->controller) : juce::String(),
+                              learn.learningParameter() == (int) row);
+    }
 
     if (learn.learningParameter() == MidiLearn::noParameter)
         setWantsKeyboardFocus (false);

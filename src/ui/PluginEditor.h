@@ -3,29 +3,13 @@
 #include "plugin/EditorConnection.h"
 #include "ui/EditorControls.h"
 #include "ui/FrameCache.h"
+#include "ui/KnobLearnMenu.h"
+#include "ui/LabeledKnob.h"
 #include "ui/MeterComponent.h"
 #include "ui/PresetSelector.h"
 #include "ui/RirLookAndFeel.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
-
-// A caption above a combo box bound to a choice parameter.
-class LabeledCombo : public juce::Component
-{
-public:
-    LabeledCombo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, const juce::String& caption);
-    ~LabeledCombo() override;
-
-    void resized() override;
-    void lookAndFeelChanged() override;
-
-private:
-    juce::Label label { {}, {} };
-    juce::ComboBox box { {} };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledCombo)
-};
 
 // The plug-in window: a painted header, the preset box, the output meter, a grid of captioned
 // controls, one per parameter, and the on-screen keyboard. Fixed at 720 x 400 for the fourteen
@@ -55,8 +39,7 @@ public:
 
     // A knob's context menu for MIDI learn (right-click, or the platform's context click), and
     // what choosing one of its items does; the menu is shown asynchronously with these two.
-    enum MidiLearnItem { learnItem = 1, forgetItem, invertItem, forgetAllItem };
-    juce::PopupMenu midiLearnMenu (Params::Index parameter) const;
+    juce::PopupMenu midiLearnMenu (Params::Index parameter) const { return learnMenu.menuFor (parameter); }
     void chooseMidiLearnItem (Params::Index parameter, int item);
 
     PresetSelector& getPresetSelector() noexcept { return presetSelector; }
@@ -92,8 +75,9 @@ private:
     void buildControls();
     void showMidiLearnMarks();
 
-    std::vector<std::unique_ptr<juce::Component>> controls; // one knob per parameter row
+    std::vector<std::unique_ptr<rir::ui::LabeledKnob>> controls; // one knob per parameter row
     EditorConnection organ;
+    KnobLearnMenu learnMenu { organ.midiLearn };
     rir::ui::RirLookAndFeel lnf;
     PresetSelector presetSelector;
     rir::ui::MeterComponent meter;

@@ -90,7 +90,7 @@ namespace
               } },
             { "one knob moved again", [] (Window& w) { test::setParameter (w.processor.apvts, "drive", 0.1f); } },
             { "program change", [] (Window& w) { w.processor.setCurrentProgram (3); } },
-            { "a knob learning", [] (Window& w) { w.editor.chooseMidiLearnItem (Params::bar2, OrganEditor::learnItem); } },
+            { "a knob learning", [] (Window& w) { w.editor.chooseMidiLearnItem (Params::bar2, KnobLearnMenu::learnItem); } },
             { "its controller learnt", [] (Window& w) {
                   juce::AudioBuffer<float> buffer (2, 64);
                   juce::MidiBuffer midi;
@@ -99,7 +99,7 @@ namespace
                   w.processor.midiLearn.applyLearnt(); // as its timer does, without waiting for it
                   runTimersFor (150);
               } },
-            { "controllers forgotten", [] (Window& w) { w.editor.chooseMidiLearnItem (Params::bar2, OrganEditor::forgetAllItem); } },
+            { "controllers forgotten", [] (Window& w) { w.editor.chooseMidiLearnItem (Params::bar2, KnobLearnMenu::forgetAllItem); } },
             { "narrower window", [] (Window& w) { w.editor.setSize (600, 400); w.fitParent(); } },
             { "knob moved at that size", [] (Window& w) { test::setParameter (w.processor.apvts, "bar9", 0.33f); } },
             { "back to full size", [] (Window& w) { w.editor.setSize (720, 400); w.fitParent(); } },

@@ -1,6 +1,7 @@
 #include "MessageLoop.h"
 #include "ParameterTable.h"
 #include "ui/LabeledKnob.h"
+#include "ui/LabeledCombo.h"
 #include "ui/PluginEditor.h"
 #include "Presets.h"
 #include "TestHelpers.h"
@@ -459,10 +460,10 @@ TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKn
     };
 
     const std::vector<Item> unmapped {
-        { OrganEditor::learnItem, "Learn MIDI controller", true, false },
-        { OrganEditor::forgetItem, "Forget MIDI controller", false, false },
-        { OrganEditor::invertItem, "Invert", false, false },
-        { OrganEditor::forgetAllItem, "Forget all MIDI controllers", false, false },
+        { KnobLearnMenu::learnItem, "Learn MIDI controller", true, false },
+        { KnobLearnMenu::forgetItem, "Forget MIDI controller", false, false },
+        { KnobLearnMenu::invertItem, "Invert", false, false },
+        { KnobLearnMenu::forgetAllItem, "Forget all MIDI controllers", false, false },
     };
     EXPECT_EQ (itemsOf (Params::bar1), unmapped);
     EXPECT_FALSE (knob.isMarkedWaiting());
@@ -475,7 +476,7 @@ TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKn
     EXPECT_EQ (processor.apvts.getParameter ("bar1")->getValue(), before);
 
     // Learning shows on the knob until the controller comes, then its mark.
-    editor.chooseMidiLearnItem (Params::bar1, OrganEditor::learnItem);
+    editor.chooseMidiLearnItem (Params::bar1, KnobLearnMenu::learnItem);
     EXPECT_EQ (learn.learningParameter(), (int) Params::bar1);
     EXPECT_TRUE (knob.isMarkedWaiting());
     EXPECT_EQ (itemsOf (Params::bar1)[0].text, "Cancel learning");
@@ -487,25 +488,25 @@ TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKn
     EXPECT_TRUE (dispatchUntil ([&] { return knob.getMark() == "CC12" && ! knob.isMarkedWaiting(); }));
 
     const std::vector<Item> mapped {
-        { OrganEditor::learnItem, "Learn MIDI controller", true, false },
-        { OrganEditor::forgetItem, "Forget MIDI controller (CC 12, channel 1)", true, false },
-        { OrganEditor::invertItem, "Invert", true, false },
-        { OrganEditor::forgetAllItem, "Forget all MIDI controllers", true, false },
+        { KnobLearnMenu::learnItem, "Learn MIDI controller", true, false },
+        { KnobLearnMenu::forgetItem, "Forget MIDI controller (CC 12, channel 1)", true, false },
+        { KnobLearnMenu::invertItem, "Invert", true, false },
+        { KnobLearnMenu::forgetAllItem, "Forget all MIDI controllers", true, false },
     };
     EXPECT_EQ (itemsOf (Params::bar1), mapped);
-    editor.chooseMidiLearnItem (Params::bar1, OrganEditor::invertItem);
+    editor.chooseMidiLearnItem (Params::bar1, KnobLearnMenu::invertItem);
     EXPECT_TRUE (learn.mappingOf (Params::bar1)->inverted);
     EXPECT_TRUE (itemsOf (Params::bar1)[2].ticked);
 
     // Escape, or a click on the learning knob, stops the learning; the click turns nothing.
     auto& second = dynamic_cast<rir::ui::LabeledKnob&> (*parts.controls[1]);
-    editor.chooseMidiLearnItem (Params::bar2, OrganEditor::learnItem);
+    editor.chooseMidiLearnItem (Params::bar2, KnobLearnMenu::learnItem);
     EXPECT_TRUE (editor.keyPressed (JuceKeyPress (JuceKeyPress::escapeKey)));
     EXPECT_EQ (learn.learningParameter(), MidiLearn::noParameter);
     EXPECT_FALSE (second.isMarkedWaiting());
     EXPECT_FALSE (editor.keyPressed (JuceKeyPress (JuceKeyPress::escapeKey))); // nothing left to cancel
 
-    editor.chooseMidiLearnItem (Params::bar2, OrganEditor::learnItem);
+    editor.chooseMidiLearnItem (Params::bar2, KnobLearnMenu::learnItem);
     const float bar2 = processor.apvts.getParameter ("bar2")->getValue();
     click (second.slider, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (learn.learningParameter(), MidiLearn::noParameter);
@@ -513,7 +514,7 @@ TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKn
     EXPECT_EQ (processor.apvts.getParameter ("bar2")->getValue(), bar2);
 
     // Forgetting them all clears every mark.
-    editor.chooseMidiLearnItem (Params::bar3, OrganEditor::forgetAllItem);
+    editor.chooseMidiLearnItem (Params::bar3, KnobLearnMenu::forgetAllItem);
     EXPECT_FALSE (learn.hasMappings());
     EXPECT_TRUE (knob.getMark().isEmpty());
     EXPECT_EQ (itemsOf (Params::bar1), unmapped);

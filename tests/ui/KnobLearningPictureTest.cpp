@@ -75,13 +75,13 @@ TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
     // 16' has the keyboard focus, 5 1/3' answers controller 12, 8' waits for a controller.
     knobs[0]->slider.focusGained (juce::Component::focusChangedByTabKey);
     processor.midiLearn.setMapping (Params::bar2, MidiLearn::Mapping { 1, 12, false });
-    editor.chooseMidiLearnItem (Params::bar3, OrganEditor::learnItem);
+    editor.chooseMidiLearnItem (Params::bar3, KnobLearnMenu::learnItem);
     ASSERT_TRUE (knobs[2]->isMarkedWaiting());
     ASSERT_EQ (knobs[1]->getMark(), "CC12");
 
     const auto window = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     const auto menu = editor.midiLearnMenu (Params::bar2);
-    const auto menuImage = paintMenu (menu, OrganEditor::invertItem);
+    const auto menuImage = paintMenu (menu, KnobLearnMenu::invertItem);
 
     // The first four knobs with a margin (none below: the next row's captions start there), and
     // the learnt knob's menu beside them.
