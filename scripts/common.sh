@@ -8,7 +8,7 @@ apt_updated=0
 # Reads the package lists once per script (a fresh machine has none).
 apt_update() {
     if [ "$apt_updated" -eq 0 ]; then
-        "${sudo_cmd[@]}" apt-get update -qq
+        "${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600
         apt_updated=1
     fi
 }
@@ -28,7 +28,10 @@ install_packages() {
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
         apt_update
-        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-remove "${missing[@]}" >/dev/null
+        # Waits for another install to finish (a package manager window, a background job of
+        # this suite) rather than failing on its lock.
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-remove \
+            -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
     fi
 }
 

@@ -130,8 +130,8 @@ private:
     const juce::Label* textLabel() const
     {
         for (auto* child : getChildren())
-            if (auto* label = dynamic_cast<const juce::Label*> (child))
-                return label;
+            if (auto* text = dynamic_cast<const juce::Label*> (child))
+                return text;
         return nullptr;
     }
 
