@@ -219,16 +219,6 @@ public:
 
 private:
     FocusRing ring;
-    bool marked = false;
-
-    // The framework's box shows its text in a label of its own.
-    const juce::Label* textLabel() const
-    {
-        for (auto* child : getChildren())
-            if (auto* label = dynamic_cast<const juce::Label*> (child))
-                return label;
-        return nullptr;
-    }
 };
 
 } // namespace rir::ui
