@@ -43,10 +43,15 @@ struct PresetFolder
 
     bool addLink (const juce::String& name, const juce::String& target) const
     {
+       #if JUCE_WINDOWS
+        juce::ignoreUnused (name, target);
+        return false;
+       #else
         std::error_code error;
         std::filesystem::create_symlink (std::filesystem::u8path (target.toStdString()),
                                          std::filesystem::u8path (file (name).getFullPathName().toStdString()), error);
         return ! error;
+       #endif
     }
 
     // Named at random: ctest runs each test in a process of its own, side by side, and a name
