@@ -51,6 +51,12 @@ target_link_libraries (ruv_engine_framework
         juce::juce_audio_basics
         juce::juce_recommended_config_flags)
 
+# The engine's plain-C face, for the hosts that are no JUCE plug-in wrapper: the LV2 edition with
+# control ports (src/lv2) here, and the web module, which builds the same file in its own project.
+add_library (ruv_organ_face STATIC ${PROJECT_SOURCE_DIR}/src/face/OrganFace.cpp)
+target_include_directories (ruv_organ_face PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries (ruv_organ_face PUBLIC ruv_engine)
+
 # The kernels are compiled for several instruction sets in one file and must round exactly as the
 # straightforward code does: no fused multiply-adds but the ones they ask for. They never test
 # floating-point exception flags, so selects may evaluate both sides (and be vectorised).

@@ -1,8 +1,8 @@
 #pragma once
 
-// The engine's face to the page: plain C, one organ per module instance, so a standalone
-// WebAssembly module can export it without emscripten's JavaScript glue (which does not run
-// inside an AudioWorklet). The same file builds natively for the reference renders.
+// What the web module exports: one organ per module instance and its output arrays, over the
+// organ's C face (src/face/OrganFace.h), so a standalone WebAssembly module can export it
+// without emscripten's JavaScript glue. The same file builds natively for the reference renders.
 extern "C"
 {
     // Makes (or remakes) the organ at a sample rate, every parameter at its default, on the widest
@@ -36,7 +36,5 @@ extern "C"
     void ruv_use_baseline_kernels();
     const char* ruv_kernel_name();
 
-    // The parameter table and factory presets as JSON text (a string the module owns); every
-    // number is a float's bit pattern, so the text carries the exact values.
-    const char* ruv_describe();
+    // ruv_describe, the parameter table and factory presets as JSON, is the face's own.
 }
