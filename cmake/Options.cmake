@@ -11,6 +11,10 @@ set (RUV_FUZZ_SECONDS 60 CACHE STRING "How long ctest's state fuzz run lasts, in
 
 # The LV2 plug-in's identity: every saved LV2 session stores it, so it never changes.
 set (RUV_LV2_URI "https://daviravo.org/plugins/ruv-azozu")
+# The LV2 edition with control ports (src/lv2): a plug-in of its own, so its own URI, and a name
+# that tells the two apart in a host's list.
+set (RUV_LV2_PORTS_URI "https://daviravo.org/plugins/ruv-azozu-ports")
+set (RUV_LV2_PORTS_NAME "RUV AZOZU (control ports)")
 
 # Debian's JUCE ships without the bundled FLAC/Vorbis sources and VST2 headers.
 set (RUV_JUCE_DEFINITIONS
