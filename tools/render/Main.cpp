@@ -61,8 +61,12 @@ namespace
 
         OfflineRenderer renderer (*plugin, options.sampleRate, options.blockSize);
         const auto started = juce::Time::getMillisecondCounterHiRes();
+        for (const auto& move : options.moves)
+            if (move.index >= plugin->getParameters().size())
+                return fail ("the plug-in has no parameter " + juce::String (move.index), badUsage);
+
         const bool rendered = renderer.render (score.events, options.tailSeconds,
-                                               [&sink] (const auto& block) { return sink.write (block); });
+                                               [&sink] (const auto& block) { return sink.write (block); }, options.moves);
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
         plugin->releaseResources();

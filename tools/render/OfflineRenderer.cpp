@@ -10,7 +10,8 @@ OfflineRenderer::OfflineRenderer (juce::AudioPluginInstance& pluginToPlay, doubl
 {
 }
 
-bool OfflineRenderer::render (const juce::MidiMessageSequence& events, double tailSeconds, const BlockSink& sink)
+bool OfflineRenderer::render (const juce::MidiMessageSequence& events, double tailSeconds, const BlockSink& sink,
+                              const juce::Array<ParameterMove>& moves)
 {
     const auto toSample = [this] (double seconds) { return (juce::int64) std::llround (seconds * sampleRate); };
 
@@ -37,6 +38,12 @@ bool OfflineRenderer::render (const juce::MidiMessageSequence& events, double ta
                 break;
             midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, position));
         }
+
+        // As a host's automation: the value reaches the plug-in with the block.
+        for (const auto& move : moves)
+            if (const auto at = toSample (move.seconds); at >= rendered && at < rendered + length)
+                if (auto* parameter = plugin.getParameters()[move.index])
+                    parameter->setValue (move.normalisedValue);
 
         buffer.setSize (numChannels, length, false, false, true);
         buffer.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RenderOptions.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -15,9 +17,10 @@ namespace rir::render
 
         OfflineRenderer (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
 
-        // Renders until tailSeconds after the sequence's last event. Returns false when the
-        // sink refuses a block.
-        bool render (const juce::MidiMessageSequence& events, double tailSeconds, const BlockSink& sink);
+        // Renders until tailSeconds after the sequence's last event, each parameter move set
+        // before the block that holds its time. Returns false when the sink refuses a block.
+        bool render (const juce::MidiMessageSequence& events, double tailSeconds, const BlockSink& sink,
+                     const juce::Array<ParameterMove>& moves = {});
 
         juce::int64 samplesRendered() const { return rendered; }
 

@@ -37,6 +37,19 @@ namespace
         result = value;
         return true;
     }
+
+    // "SECONDS:INDEX=VALUE", the value normalised (0..1).
+    bool parseMove (const juce::String& text, ParameterMove& move)
+    {
+        const auto seconds = text.upToFirstOccurrenceOf (":", false, false);
+        const auto index = text.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("=", false, false);
+        const auto value = text.fromFirstOccurrenceOf ("=", false, false).trim();
+        if (! text.containsChar (':') || ! text.containsChar ('=') || ! parseSeconds (seconds, 0.0, 3600.0, move.seconds)
+            || ! parseInt (index, 0, 100000, move.index) || value.isEmpty() || ! value.containsOnly ("0123456789."))
+            return false;
+        move.normalisedValue = value.getFloatValue();
+        return move.normalisedValue >= 0.0f && move.normalisedValue <= 1.0f;
+    }
 }
 
 juce::String usage()
@@ -55,6 +68,10 @@ juce::String usage()
            "  --program N     factory program to select before playing, 0..3\n"
            "  --bits N        16 or 24 bits per sample, or 32 for floating point (default: 24)\n"
            "  --tail SECONDS  audio kept after the last MIDI event, 0..60 (default: 1.5)\n"
+           "  --move SECONDS:INDEX=VALUE\n"
+           "                  moves parameter INDEX (0 is the host's first) to VALUE (0..1, as a\n"
+           "                  host's automation sends it) from the block holding SECONDS on;\n"
+           "                  may be given more than once\n"
            "  --help          show this text\n";
 }
 
@@ -112,6 +129,11 @@ ParsedOptions parseOptions (const juce::StringArray& args, const juce::File& def
         else if (name == "--tail")
         {
             if (! parseSeconds (value, 0.0, 60.0, options.tailSeconds)) invalid();
+        }
+        else if (name == "--move")
+        {
+            ParameterMove move;
+            if (parseMove (value, move)) options.moves.add (move); else invalid();
         }
         else
             parsed.error = "unknown option " + name;

@@ -4,6 +4,15 @@
 
 namespace rir::render
 {
+    // A parameter moved during the render, as a host's automation moves it: its new value
+    // reaches the plug-in before the block that holds the time.
+    struct ParameterMove
+    {
+        double seconds = 0.0;
+        int index = 0;              // in the plug-in's parameter list, as the host sees it
+        float normalisedValue = 0;  // 0..1, as a host sends it
+    };
+
     // What one run of the render tool should do, as given on its command line.
     struct RenderOptions
     {
@@ -15,6 +24,7 @@ namespace rir::render
         int program = -1;           // -1: keep the plug-in's current program
         int bitsPerSample = 24;
         double tailSeconds = 1.5;   // rendered after the last MIDI event
+        juce::Array<ParameterMove> moves;
         bool showHelp = false;
     };
 
