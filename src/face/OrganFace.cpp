@@ -1,6 +1,7 @@
 #include "face/OrganFace.h"
 
 #include "engine/OrganEngine.h"
+#include "engine/ParameterRange.h"
 #include "engine/ParameterTable.h"
 #include "engine/Presets.h"
 
@@ -53,9 +54,10 @@ struct RuvOrgan
     OrganEngine engine;
     juce::MidiBuffer midi;
     int queued = 0;
+    const double sampleRate;
 
-    explicit RuvOrgan (double sampleRate)
-        : engine (liveValues())
+    explicit RuvOrgan (double rate)
+        : engine (liveValues()), sampleRate (rate)
     {
         engine.prepare (sampleRate);
         midi.ensureSize ((size_t) maxMessagesPerBlock * 16);
@@ -65,7 +67,7 @@ struct RuvOrgan
     {
         for (size_t row = 0; row < Params::count; ++row)
         {
-            values[row].store (Params::table[row].defaultValue);
+            values[row].store (Params::asHostsHoldIt (Params::table[row], Params::table[row].defaultValue));
             live[row] = &values[row];
         }
         return live;
@@ -118,8 +120,7 @@ void ruv_organ_set (RuvOrgan* organ, int row, float value)
 {
     if (organ == nullptr || row < 0 || row >= (int) Params::count || std::isnan (value))
         return;
-    const auto& parameter = Params::table[(size_t) row];
-    organ->values[(size_t) row].store (std::clamp (value, parameter.minimum, parameter.maximum), std::memory_order_relaxed);
+    organ->values[(size_t) row].store (Params::asHostsHoldIt (Params::table[(size_t) row], value), std::memory_order_relaxed);
 }
 
 float ruv_organ_get (const RuvOrgan* organ, int row)
@@ -136,6 +137,14 @@ void ruv_organ_reset (RuvOrgan* organ)
     organ->engine.reset();
     organ->midi.clear();
     organ->queued = 0;
+}
+
+void ruv_organ_restart (RuvOrgan* organ)
+{
+    if (organ == nullptr)
+        return;
+    ruv_organ_reset (organ);
+    organ->engine.prepare (organ->sampleRate);
 }
 
 void ruv_organ_use_baseline_kernels (RuvOrgan* organ)

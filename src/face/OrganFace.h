@@ -11,7 +11,8 @@ extern "C"
 
 typedef struct RuvOrgan RuvOrgan;
 
-// An organ at a sample rate, every parameter at its default, on the widest kernels the machine
+// An organ at a sample rate, every parameter at its default (as the plug-in holds it, below), on
+// the widest kernels the machine
 // has (on wasm the baseline ones). Null when the rate is unusable (8 kHz to 384 kHz).
 RuvOrgan* ruv_organ_create (double sampleRate);
 void ruv_organ_destroy (RuvOrgan* organ);
@@ -27,12 +28,18 @@ int ruv_organ_midi (RuvOrgan* organ, int frame, int status, int data1, int data2
 void ruv_organ_process (RuvOrgan* organ, float* left, float* right, int frames);
 float ruv_organ_peak (const RuvOrgan* organ); // the last block's peak, linear
 
-// A parameter by its row in the table, in its own range: clamped to it, a NaN ignored.
+// A parameter by its row in the table, in its own range: held as the plug-in holds a host's value
+// (clamped, on the row's step), so every edition plays the same floats; a NaN is ignored.
 void ruv_organ_set (RuvOrgan* organ, int row, float value);
 float ruv_organ_get (const RuvOrgan* organ, int row);
 
 // Silences every voice and lets the pedals go; parameters stay.
 void ruv_organ_reset (RuvOrgan* organ);
+
+// The organ as ruv_organ_create made it, parameters aside: silent, pedals up, and the stages
+// prepared afresh (the overdrive starts from empty memory, as a plug-in host's newly prepared
+// instance does, rather than at rest as after ruv_organ_reset). For a host's re-activation.
+void ruv_organ_restart (RuvOrgan* organ);
 
 // Forces the baseline kernels (the only ones on wasm): native reference renders use it.
 void ruv_organ_use_baseline_kernels (RuvOrgan* organ);

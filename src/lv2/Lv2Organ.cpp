@@ -65,10 +65,11 @@ namespace
             instance.right = static_cast<float*> (data);
     }
 
-    // A new run of the plug-in starts as a freshly made organ does: silent, pedals up.
+    // Each activation starts as a freshly made organ, as a VST3 host's activation prepares the
+    // plug-in afresh: the same first samples.
     void activate (LV2_Handle handle)
     {
-        ruv_organ_reset (static_cast<Instance*> (handle)->organ);
+        ruv_organ_restart (static_cast<Instance*> (handle)->organ);
     }
 
     void run (LV2_Handle handle, std::uint32_t frames)

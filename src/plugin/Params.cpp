@@ -1,5 +1,7 @@
 #include "plugin/Params.h"
 
+#include "engine/ParameterRange.h"
+
 namespace Params
 {
 
@@ -28,7 +30,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         const auto unit = spec.unit;
         parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { spec.id, 1 }, spec.name,
-            juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, spec.skew),
+            rangeOf (spec),
             spec.defaultValue,
             juce::AudioParameterFloatAttributes()
                 .withStringFromValueFunction ([unit] (float value, int) { return toText (unit, value); })
