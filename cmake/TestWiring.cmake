@@ -104,14 +104,16 @@ function (ruv_wire_program target)
     endif()
 endfunction()
 
-# ruv_discover_tests (<target> LABEL <label> [FILTER <gtest filter>] [SERIAL] [LOCK <resource>])
+# ruv_discover_tests (<target> LABEL <label> [FILTER <gtest filter>] [SERIAL] [LOCK <resource>]
+#                     [FIXTURES <fixture>...])
 #
 # Registers a program's tests with ctest under the label given; with FILTER, only the tests the
 # filter selects (a program may be registered more than once, with disjoint filters and labels).
 # SERIAL: the tests run alone, for tests that click into windows on the shared virtual display.
 # LOCK: no two tests holding the same resource run at once (a window found by its title).
+# FIXTURES: ctest fixtures the tests need (files other tests write first).
 function (ruv_discover_tests target)
-    cmake_parse_arguments (PARSE_ARGV 1 arg "SERIAL" "FILTER;LABEL;LOCK" "")
+    cmake_parse_arguments (PARSE_ARGV 1 arg "SERIAL" "FILTER;LABEL;LOCK" "FIXTURES")
 
     set (properties)
     get_target_property (environment ${target} RUV_TEST_ENVIRONMENT)
@@ -124,6 +126,10 @@ function (ruv_discover_tests target)
     endif()
     if (arg_LOCK)
         list (APPEND properties RESOURCE_LOCK ${arg_LOCK})
+    endif()
+    if (arg_FIXTURES)
+        string (REPLACE ";" "\\;" fixtures "${arg_FIXTURES}")
+        list (APPEND properties FIXTURES_REQUIRED "${fixtures}")
     endif()
     set (filter)
     if (arg_FILTER)

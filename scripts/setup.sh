@@ -19,6 +19,9 @@ test_packages=(
     libgtest-dev
     xvfb xauth
     lilv-utils dpkg-dev file
+    # The control-port LV2 edition's checks: hosted through lilv, validated (lv2_validate runs
+    # sord_validate), and played by jalv's console under JACK's dummy driver.
+    liblilv-dev sordi jalv jackd2
     desktop-file-utils
     # Sanitizer and fuzzing variants of the suite: RealtimeSanitizer links with clang 22,
     # the state fuzzer builds with clang 14's libFuzzer.
