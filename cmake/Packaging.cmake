@@ -1,5 +1,6 @@
 # System-wide install where Linux hosts scan, and a Debian package of the same layout:
 #   <prefix>/lib/vst3/RUV AZOZU.vst3   <prefix>/lib/lv2/RUV AZOZU.lv2
+#   <prefix>/lib/lv2/ruv-azozu-ports.lv2 (the LV2 edition with control ports, src/lv2)
 #   <prefix>/bin/ruv-azozu             <prefix>/bin/ruv_render
 #   <prefix>/share/applications/ruv-azozu.desktop and its icon, so desktops list the program
 # On Windows, a setup program (cmake/WindowsSetup.cmake), and a .zip for those who copy by hand:
@@ -10,7 +11,10 @@ include (GNUInstallDirs)
 # copies files as they are, so the bundle's binary is stripped here whenever the programs are
 # (CPack's CMAKE_INSTALL_DO_STRIP): 12.7 MB of symbols in the Windows module, for one.
 function (ruv_install_bundle format destination)
-    get_target_property (bundle RuvAzozu_${format} JUCE_PLUGIN_ARTEFACT_FILE)
+    get_target_property (bundle RuvAzozu_${format} RUV_BUNDLE) # ours (src/lv2), else the framework's
+    if (NOT bundle)
+        get_target_property (bundle RuvAzozu_${format} JUCE_PLUGIN_ARTEFACT_FILE)
+    endif()
     get_filename_component (name "${bundle}" NAME)
     install (DIRECTORY "${bundle}" DESTINATION "${destination}" USE_SOURCE_PERMISSIONS COMPONENT plugins)
     install (CODE "
@@ -41,6 +45,7 @@ foreach (format VST3 LV2)
     string (TOLOWER ${format} folder)
     ruv_install_bundle (${format} lib/${folder})
 endforeach()
+ruv_install_bundle (LV2Ports lib/lv2)
 
 install (TARGETS RuvAzozu_Standalone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
 if (TARGET ruv_render) # not in the sanitizer variants, which build without the tools

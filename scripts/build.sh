@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the VST3 and LV2 plug-ins and the standalone program in Release, installs them for this
+# Builds the VST3 plug-in, both LV2 editions and the standalone program in Release, installs them for this
 # user (~/.vst3, ~/.lv2, ~/.local/bin, the desktop's menu entry in ~/.local/share) and renders a
 # short demo.
 set -euo pipefail
@@ -10,12 +10,13 @@ source scripts/common.sh
 # (or scripts/test.sh) turns them on in the same tree.
 scripts/setup.sh build
 configure_preset release -DRUV_BUILD_TESTS=OFF -DRUV_BUILD_PROOFS=OFF
-cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3 RuvAzozu_LV2 RuvAzozu_Standalone ruv_render desktop_icon
+cmake --build build --parallel "$(nproc)" --target RuvAzozu_VST3 RuvAzozu_LV2 RuvAzozu_LV2Ports RuvAzozu_Standalone ruv_render desktop_icon
 
 artefacts="$(pwd)/build/RuvAzozu_artefacts/Release"
 echo
 echo "Built:      $artefacts/VST3/RUV AZOZU.vst3"
 echo "            $artefacts/LV2/RUV AZOZU.lv2"
+echo "            $artefacts/LV2/ruv-azozu-ports.lv2"
 echo "            $artefacts/Standalone/ruv-azozu"
 # The plug-ins are copied by the build itself; the standalone program goes where the user's
 # own programs live.
@@ -27,6 +28,7 @@ sed "s|^Exec=.*|Exec=$HOME/.local/bin/ruv-azozu|" packaging/linux/ruv-azozu.desk
 install -m 644 build/desktop/ruv-azozu.png "$data/icons/hicolor/256x256/apps/ruv-azozu.png"
 echo "Installed:  $HOME/.vst3/RUV AZOZU.vst3"
 echo "            $HOME/.lv2/RUV AZOZU.lv2"
+echo "            $HOME/.lv2/ruv-azozu-ports.lv2"
 echo "            $HOME/.local/bin/ruv-azozu"
 echo "            $data/applications/ruv-azozu.desktop (and its icon)"
 
