@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-// A row's range as hosts meet it, for every edition: the plug-in's host layout, and the engine's
-// C face for the hosts that are no plug-in wrapper (the web page, the LV2 edition with ports).
+// A row's range as hosts meet it: the plug-in's host layout, and the LV2 edition with control
+// ports, which holds its port values as the plug-in holds a host's.
 namespace Params
 {
     // Normalised 0..1 with the row's skew, values on the row's step.

@@ -1,7 +1,6 @@
 #include "face/OrganFace.h"
 
 #include "engine/OrganEngine.h"
-#include "engine/ParameterRange.h"
 #include "engine/ParameterTable.h"
 #include "engine/Presets.h"
 
@@ -67,7 +66,7 @@ struct RuvOrgan
     {
         for (size_t row = 0; row < Params::count; ++row)
         {
-            values[row].store (Params::asHostsHoldIt (Params::table[row], Params::table[row].defaultValue));
+            values[row].store (Params::table[row].defaultValue);
             live[row] = &values[row];
         }
         return live;
@@ -120,7 +119,8 @@ void ruv_organ_set (RuvOrgan* organ, int row, float value)
 {
     if (organ == nullptr || row < 0 || row >= (int) Params::count || std::isnan (value))
         return;
-    organ->values[(size_t) row].store (Params::asHostsHoldIt (Params::table[(size_t) row], value), std::memory_order_relaxed);
+    const auto& parameter = Params::table[(size_t) row];
+    organ->values[(size_t) row].store (std::clamp (value, parameter.minimum, parameter.maximum), std::memory_order_relaxed);
 }
 
 float ruv_organ_get (const RuvOrgan* organ, int row)

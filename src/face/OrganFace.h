@@ -11,8 +11,7 @@ extern "C"
 
 typedef struct RuvOrgan RuvOrgan;
 
-// An organ at a sample rate, every parameter at its default (as the plug-in holds it, below), on
-// the widest kernels the machine
+// An organ at a sample rate, every parameter at its default, on the widest kernels the machine
 // has (on wasm the baseline ones). Null when the rate is unusable (8 kHz to 384 kHz).
 RuvOrgan* ruv_organ_create (double sampleRate);
 void ruv_organ_destroy (RuvOrgan* organ);
@@ -28,8 +27,9 @@ int ruv_organ_midi (RuvOrgan* organ, int frame, int status, int data1, int data2
 void ruv_organ_process (RuvOrgan* organ, float* left, float* right, int frames);
 float ruv_organ_peak (const RuvOrgan* organ); // the last block's peak, linear
 
-// A parameter by its row in the table, in its own range: held as the plug-in holds a host's value
-// (clamped, on the row's step), so every edition plays the same floats; a NaN is ignored.
+// A parameter by its row in the table, in its own range: clamped to it, a NaN ignored. A host
+// edition passes what the plug-in would hold (Params::asHostsHoldIt); the web page, which has
+// always played the table's values, passes them as they are.
 void ruv_organ_set (RuvOrgan* organ, int row, float value);
 float ruv_organ_get (const RuvOrgan* organ, int row);
 

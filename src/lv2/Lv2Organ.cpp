@@ -2,6 +2,7 @@
 // build their controls from ports alone (the framework's LV2 client offers its parameters only as
 // LV2 properties). No editor: the host's generic controls are the interface. MIDI learn and
 // Program Change are the host's work here, mapping controllers and programs onto the ports.
+#include "engine/ParameterRange.h"
 #include "face/OrganFace.h"
 #include "lv2/PortLayout.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #ifndef RUV_LV2_PORTS_URI
@@ -76,11 +78,17 @@ namespace
     {
         auto& instance = *static_cast<Instance*> (handle);
 
-        // Each port once, before the block, as a host's automation reaches the plug-in; the face
-        // ignores a NaN and clamps the rest, infinities included.
+        // Each port once, before the block, held as the plug-in holds a host's automation of it
+        // (clamped, infinities included, and on its step), so both play the same floats; a NaN
+        // leaves the last value.
         for (std::size_t row = 0; row < Params::count; ++row)
-            if (instance.controls[row] != nullptr)
-                ruv_organ_set (instance.organ, (int) row, Lv2Ports::toParameter (row, *instance.controls[row]));
+        {
+            if (instance.controls[row] == nullptr)
+                continue;
+            const float portValue = *instance.controls[row];
+            if (! std::isnan (portValue))
+                ruv_organ_set (instance.organ, (int) row, Params::asHostsHoldIt (Params::table[row], Lv2Ports::toParameter (row, portValue)));
+        }
 
         if (instance.midiIn != nullptr)
         {
