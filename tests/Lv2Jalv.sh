@@ -7,19 +7,30 @@
 set -euo pipefail
 lv2_path="$1" uri="$2" work="$3"
 rm -rf "$work" && mkdir -p "$work"
-export LV2_PATH="$lv2_path" JACK_DEFAULT_SERVER="ruv-lv2-test-$$" JACK_NO_AUDIO_RESERVATION=1
+# The server's name follows the scratch folder, the same on every run: JACK keeps at most eight
+# servers in its registry and frees an entry a dead server left only for a server of its name.
+export LV2_PATH="$lv2_path" JACK_DEFAULT_SERVER="ruv-test-$(printf '%s' "$work" | cksum | cut -d' ' -f1)" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 pids=()
+# The clients first, then the server; whatever has not left within 5 s is killed.
 cleanup() {
     exec 7>&- 2>/dev/null || true
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local i pid
+    for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        for _ in $(seq 25); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.2; done
+        kill -KILL "${pids[i]}" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
 
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 pids+=($!)
-jack_wait -w -t 10 >/dev/null
+# Up once it answers (jack_wait gives up at once while the server is still starting).
+for _ in $(seq 50); do
+    jack_lsp >/dev/null 2>&1 && break
+    sleep 0.2
+done
 
 jack_midiseq ruv_seq 48000 0 60 47000 >/dev/null 2>&1 &
 pids+=($!)
