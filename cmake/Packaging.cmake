@@ -4,8 +4,13 @@
 #   <prefix>/bin/ruv-azozu             <prefix>/bin/ruv_render
 #   <prefix>/share/applications/ruv-azozu.desktop and its icon, so desktops list the program
 # On Windows, a setup program (cmake/WindowsSetup.cmake), and a .zip for those who copy by hand:
-#   RUV AZOZU.vst3   RUV AZOZU.exe   INSTALL.txt
+#   RUV AZOZU.vst3   RUV AZOZU.exe   INSTALL.txt   LICENSE   VST3_SDK_LICENSE.txt
 include (GNUInstallDirs)
+
+# The project's licence, and the notice of the VST3 SDK inside the VST3 plug-in as JUCE 7.0.5
+# ships it (Steinberg's licence or the GPL version 3, at the user's choice).
+set (RUV_LICENCE "${PROJECT_SOURCE_DIR}/LICENSE")
+set (RUV_VST3_SDK_NOTICE "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK/LICENSE.txt")
 
 # Installs a plug-in bundle as it was built, into <destination>/<bundle name>. install (DIRECTORY)
 # copies files as they are, so the bundle's binary is stripped here whenever the programs are
@@ -29,7 +34,8 @@ endfunction()
 if (WIN32)
     ruv_install_bundle (VST3 .)
     install (TARGETS RuvAzozu_Standalone RUNTIME DESTINATION . COMPONENT plugins)
-    install (FILES "${PROJECT_SOURCE_DIR}/docs/windows/INSTALL.txt" DESTINATION . COMPONENT plugins)
+    install (FILES "${PROJECT_SOURCE_DIR}/docs/windows/INSTALL.txt" "${RUV_LICENCE}" DESTINATION . COMPONENT plugins)
+    install (FILES "${RUV_VST3_SDK_NOTICE}" DESTINATION . RENAME VST3_SDK_LICENSE.txt COMPONENT plugins)
 
     set (CPACK_PACKAGE_NAME "RUV-AZOZU")
     set (CPACK_SYSTEM_NAME "windows-x64")

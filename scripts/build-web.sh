@@ -28,6 +28,7 @@ node web/tools/precache.mjs "$site"
 package="RUV-AZOZU-$version-web"
 rm -rf "$out/$package" "$out/$package.zip"
 cp -r "$site" "$out/$package"
+cp LICENSE "$out/$package/"
 (cd "$out" && zip -qr "$package.zip" "$package")
 rm -rf "$out/$package"
 
