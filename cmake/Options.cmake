@@ -16,6 +16,9 @@ set (RUV_LV2_URI "https://daviravo.org/plugins/ruv-azozu")
 set (RUV_LV2_PORTS_URI "https://daviravo.org/plugins/ruv-azozu-ports")
 set (RUV_LV2_PORTS_NAME "RUV AZOZU (control ports)")
 
+# The standalone program's identity for software centres (AppStream component id).
+set (RUV_APP_ID "org.daviravo.ruvazozu")
+
 # Debian's JUCE ships without the bundled FLAC/Vorbis sources and VST2 headers.
 set (RUV_JUCE_DEFINITIONS
      JUCE_USE_FLAC=0

@@ -2,7 +2,8 @@
 #   <prefix>/lib/vst3/RUV AZOZU.vst3   <prefix>/lib/lv2/RUV AZOZU.lv2
 #   <prefix>/lib/lv2/ruv-azozu-ports.lv2 (the LV2 edition with control ports, src/lv2)
 #   <prefix>/bin/ruv-azozu             <prefix>/bin/ruv_render
-#   <prefix>/share/applications/ruv-azozu.desktop and its icon, so desktops list the program
+#   <prefix>/share/applications/ruv-azozu.desktop, its icons and metainfo, so desktops list the program
+#   <prefix>/share/doc/ruv-azozu/ (copyright, changelogs)   <prefix>/share/man/man1/ (manual pages)
 # On Windows, a setup program (cmake/WindowsSetup.cmake), and a .zip for those who copy by hand:
 #   RUV AZOZU.vst3   RUV AZOZU.exe   INSTALL.txt   LICENSE   VST3_SDK_LICENSE.txt
 include (GNUInstallDirs)
@@ -58,31 +59,27 @@ if (TARGET ruv_render) # not in the sanitizer variants, which build without the 
     install (TARGETS ruv_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
 endif()
 
-# The standalone program's menu entry (freedesktop names and paths); the icon is the Windows
-# program's own, taken out of the .ico when building.
-set (RUV_DESKTOP_ICON "${PROJECT_BINARY_DIR}/desktop/ruv-azozu.png")
-add_custom_command (OUTPUT "${RUV_DESKTOP_ICON}"
-                    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/desktop"
-                    COMMAND ${CMAKE_COMMAND} "-DICO=${PROJECT_SOURCE_DIR}/packaging/windows/ruv-azozu.ico"
-                            "-DPNG=${RUV_DESKTOP_ICON}" -P "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake"
-                    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/ruv-azozu.ico" "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake"
-                    COMMENT "Taking the desktop icon out of ruv-azozu.ico")
-add_custom_target (desktop_icon ALL DEPENDS "${RUV_DESKTOP_ICON}")
-install (FILES "${PROJECT_SOURCE_DIR}/packaging/linux/ruv-azozu.desktop"
-         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT plugins)
-install (FILES "${RUV_DESKTOP_ICON}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps COMPONENT plugins)
+# The maintainer the Debian package and its changelog name, and the Debian revision of this
+# version's package (the upstream version is the project's).
+set (RUV_MAINTAINER "DAV Iravo <plugins@daviravo.org>")
+set (RUV_DEBIAN_REVISION 1)
+include (cmake/LinuxDesktop.cmake)
+include (cmake/DebianDocs.cmake)
 
 set (CPACK_PACKAGE_NAME "ruv-azozu")
 set (CPACK_PACKAGE_VENDOR "DAV Iravo")
-set (CPACK_PACKAGE_CONTACT "DAV Iravo <plugins@daviravo.org>")
+set (CPACK_PACKAGE_CONTACT "${RUV_MAINTAINER}")
 set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "RUV AZOZU tonewheel drawbar organ (VST3, LV2 and standalone)")
-set (CPACK_PACKAGE_DESCRIPTION
-     "Nine drawbars, percussion, vibrato, rotary pan and overdrive, with four factory presets.")
+# Lines of at most 80 columns, as Debian's tools show them.
+set (CPACK_PACKAGE_DESCRIPTION "Nine drawbars, percussion, vibrato, rotary pan and overdrive, with four
+factory presets, as VST3 and LV2 plug-ins and a program of its own.")
 set (CPACK_GENERATOR DEB)
 set (CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set (CPACK_STRIP_FILES TRUE)
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set (CPACK_DEBIAN_PACKAGE_RELEASE ${RUV_DEBIAN_REVISION})
 set (CPACK_DEBIAN_PACKAGE_SECTION sound)
+set (CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack asks dpkg for the architecture, which is the build machine's.
 if (CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set (CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

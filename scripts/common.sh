@@ -35,6 +35,17 @@ install_packages() {
     fi
 }
 
+# Waits until the given Debian packages are installed by another process (scripts/test.sh installs
+# some in the background), for at most ten minutes; then returns non-zero if any is still missing.
+wait_for_packages() {
+    local waited=0
+    while [ -n "$(missing_packages "$@")" ] && [ "$waited" -lt 600 ]; do
+        sleep 2
+        waited=$((waited + 2))
+    done
+    [ -z "$(missing_packages "$@")" ]
+}
+
 # Runs a command on a virtual X display of its own: the editor, standalone and Wine tests open
 # real windows.
 on_display() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; quick when they are already there.
 #   scripts/setup.sh build   what building, installing and the demo render need (scripts/build.sh)
-#   scripts/setup.sh         that and what the test suite needs besides
+#   scripts/setup.sh tests   that and what the test suite needs, but Debian's package checks
+#   scripts/setup.sh checks  Debian's own checks of the packages (lintian, appstreamcli)
+#   scripts/setup.sh         all of these
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -29,8 +31,15 @@ test_packages=(
     clang-14 libclang-rt-14-dev
 )
 
+# The checks the platforms run on what we ship. lintian brings about 150 Perl packages (half a
+# minute or more on a fresh machine): scripts/test.sh installs them in the background while the
+# first part builds, and the tests that use them wait for them (wait_for_packages).
+check_packages=(lintian appstream)
+
 case "${1:-all}" in
-    build) install_packages "${build_packages[@]}" ;;
-    all)   install_packages "${build_packages[@]}" "${test_packages[@]}" ;;
-    *)     echo "usage: $0 [build]" >&2; exit 2 ;;
+    build)  install_packages "${build_packages[@]}" ;;
+    tests)  install_packages "${build_packages[@]}" "${test_packages[@]}" ;;
+    checks) install_packages "${check_packages[@]}" ;;
+    all)    install_packages "${build_packages[@]}" "${test_packages[@]}" "${check_packages[@]}" ;;
+    *)      echo "usage: $0 [build|tests|checks]" >&2; exit 2 ;;
 esac

@@ -16,7 +16,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-scripts/setup.sh || exit 1
+scripts/setup.sh tests || exit 1
 # The upgrades of this machine's own headers that the arm64 packages bring, before anything is
 # compiled (scripts/setup-cross.sh says why); quick where they are installed.
 scripts/setup-cross.sh arm64-host || exit 1
@@ -29,8 +29,10 @@ trap 'rm -rf "$logs"' EXIT
 # parts build: apt waits on the network and the disk more than on the cores (about 4 min on a
 # fresh machine). Nothing else calls apt before those parts, which wait for it first; where it
 # failed, their own setup runs again and reports why.
-(scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) >"$logs/later-setup.log" 2>&1 &
+# Debian's package checks (lintian, appstreamcli) go first: the first part's tests use them.
+(scripts/setup.sh checks && scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) >"$logs/later-setup.log" 2>&1 &
 later_setup=$!
+export RUV_CHECKS_IN_BACKGROUND=1
 
 # Once they are in, the last part's tree (arm64) builds beside the parts before it at the lowest
 # priority: it takes the time the cores would otherwise idle (the fuzzer's one thread, tests

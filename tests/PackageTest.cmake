@@ -1,7 +1,7 @@
 # Builds the Debian package with CPack, unpacks it into a temporary root as dpkg would install it
 # and plays both plug-ins from there with the packaged ruv_render.
 #   cmake -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch folder> -DRENDER_CHECK=<render_check>
-#         -P PackageTest.cmake
+#         -DAPP_ID=<AppStream id> -P PackageTest.cmake
 file (REMOVE_RECURSE "${WORK_DIR}")
 file (MAKE_DIRECTORY "${WORK_DIR}/root" "${WORK_DIR}/home")
 
@@ -22,9 +22,9 @@ if (NOT count EQUAL 1)
 endif()
 
 # Dependencies read from the binaries by dpkg-shlibdeps, and the libraries JUCE opens at run time.
-run (dpkg-deb --field "${packages}" Package Version Architecture Depends)
+run (dpkg-deb --field "${packages}" Package Version Architecture Section Priority Depends)
 message (STATUS "${output}")
-foreach (dependency "Package: ruv-azozu" "Version: 0.1.0" "Architecture: amd64"
+foreach (dependency "Package: ruv-azozu" "Version: 0.1.0-1" "Architecture: amd64" "Section: sound" "Priority: optional"
                     "libc6 \\(>=" "libstdc\\+\\+6 \\(>=" "libasound2 \\(>=" "libfreetype6 \\(>=" "libx11-6")
     if (NOT output MATCHES "${dependency}")
         message (FATAL_ERROR "the package's control fields lack \"${dependency}\"")
@@ -43,7 +43,14 @@ foreach (file "lib/vst3/RUV AZOZU.vst3/Contents/x86_64-linux/RUV AZOZU.so"
               "bin/ruv-azozu"
               "bin/ruv_render"
               "share/applications/ruv-azozu.desktop"
-              "share/icons/hicolor/256x256/apps/ruv-azozu.png")
+              "share/icons/hicolor/48x48/apps/ruv-azozu.png"
+              "share/icons/hicolor/128x128/apps/ruv-azozu.png"
+              "share/icons/hicolor/256x256/apps/ruv-azozu.png"
+              "share/metainfo/${APP_ID}.metainfo.xml"
+              "share/doc/ruv-azozu/copyright"
+              "share/doc/ruv-azozu/changelog.Debian.gz"
+              "share/man/man1/ruv-azozu.1.gz"
+              "share/man/man1/ruv_render.1.gz")
     if (NOT EXISTS "${prefix}/${file}")
         message (FATAL_ERROR "the package lacks /usr/${file}")
     endif()

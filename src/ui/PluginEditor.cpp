@@ -2,6 +2,7 @@
 
 #include "engine/ParameterTable.h"
 #include "engine/Presets.h"
+#include "ui/WindowIcon.h"
 
 namespace
 {
@@ -211,6 +212,8 @@ void OrganEditor::resized()
 
 void OrganEditor::parentHierarchyChanged()
 {
+    rir::ui::showProgramIconOnWindowOf (*this);
+
     auto* window = getTopLevelComponent();
     if (window == this)
         window = nullptr; // on the desktop itself: keyPressed sees the keys

@@ -1,8 +1,10 @@
 // Starts the standalone program as a user does, on the test's X display and with no sound card,
 // finds its window, closes it as a window manager does and checks that the program ends cleanly;
 // with a damaged record of its MIDI inputs in its settings, that it replaces the record and runs on;
-// and works its editor from the keyboard alone, typed through XTEST.
+// and works its editor from the keyboard alone, typed through XTEST; its window's class is the
+// one its desktop entry names, and its window shows the desktop's icon.
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -175,6 +178,55 @@ namespace
         const std::string tag = "ruv-midi-inputs/1";
         return value.has_value() && value->compare (0, tag.size(), tag) == 0
                && (value->size() == tag.size() || (*value)[tag.size()] == ' ');
+    }
+
+    // A desktop entry's StartupWMClass, empty when it has none.
+    std::string startupWmClassOf (const std::string& entryPath)
+    {
+        std::istringstream entry (readFile (entryPath));
+        const std::string key = "StartupWMClass=";
+        for (std::string line; std::getline (entry, line);)
+            if (line.compare (0, key.size(), key) == 0)
+                return line.substr (key.size());
+        return {};
+    }
+
+    // The class part of a window's WM_CLASS, which docks match with StartupWMClass.
+    std::string windowClassOf (Display* display, Window window)
+    {
+        XClassHint hint {};
+        std::string result;
+        if (XGetClassHint (display, window, &hint))
+        {
+            if (hint.res_class != nullptr)
+                result = hint.res_class;
+            XFree (hint.res_name);
+            XFree (hint.res_class);
+        }
+        return result;
+    }
+
+    // The first image of a window's _NET_WM_ICON (width, height, then ARGB pixels, each in a
+    // long as Xlib hands 32-bit properties over), or an empty list.
+    std::vector<unsigned long> windowIconOf (Display* display, Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> icon;
+        if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+            && data != nullptr && format == 32 && count >= 2)
+        {
+            const auto* values = reinterpret_cast<const unsigned long*> (data);
+            const auto size = 2 + values[0] * values[1];
+            if (size <= count)
+                icon.assign (values, values + size);
+        }
+        if (data != nullptr)
+            XFree (data);
+        return icon;
     }
 
     std::string freshHome()
@@ -342,6 +394,47 @@ TEST (Standalone, OpensItsWindowWithNoSoundCardAndQuitsWhenClosed)
     const auto file = readFile (settings);
     EXPECT_TRUE (isMidiInputsRecord (settingsValue (file, "ruvMidiInputs"))) << file;
 
+    std::system (("rm -rf '" + home + "'").c_str());
+}
+
+// Docks group a window with its menu entry by the entry's StartupWMClass, so that must be the
+// class JUCE gives the window; and the window shows the icon the menu entry shows, pixel for
+// pixel. The control: the broken fixture entry names the command, a common slip, and differs.
+TEST (Standalone, ItsWindowClassIsTheMenuEntrysAndItShowsTheMenuEntrysIcon)
+{
+    const test::XDisplay x;
+    RUV_SKIP_WITHOUT_DISPLAY (x);
+    Display* display = x.get();
+
+    const auto home = freshHome();
+    ASSERT_FALSE (home.empty());
+    const CloseProtocol closeProtocol (display);
+    Program program (RUV_STANDALONE_BINARY, home);
+    ASSERT_TRUE (program.started());
+    const Window window = waitForWindow (display, program);
+    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
+
+    const auto windowClass = windowClassOf (display, window);
+    EXPECT_FALSE (windowClass.empty());
+    EXPECT_EQ (startupWmClassOf (RUV_DESKTOP_ENTRY), windowClass) << RUV_DESKTOP_ENTRY;
+    const auto slip = startupWmClassOf (RUV_BROKEN_DESKTOP_ENTRY);
+    EXPECT_FALSE (slip.empty());
+    EXPECT_NE (slip, windowClass) << "the control's entry must not match";
+
+    const auto expected = juce::ImageFileFormat::loadFrom (juce::File (RUV_DESKTOP_ICON));
+    ASSERT_TRUE (expected.isValid()) << RUV_DESKTOP_ICON;
+    const auto icon = windowIconOf (display, window);
+    ASSERT_GE (icon.size(), 2u) << "the window has no _NET_WM_ICON";
+    ASSERT_EQ (icon[0], (unsigned long) expected.getWidth());
+    ASSERT_EQ (icon[1], (unsigned long) expected.getHeight());
+    int differing = 0;
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            if ((icon[2 + (size_t) (y * expected.getWidth() + x)] & 0xffffffffUL) != expected.getPixelAt (x, y).getARGB())
+                ++differing;
+    EXPECT_EQ (differing, 0);
+
+    closeAndExpectCleanExit (display, closeProtocol, window, program);
     std::system (("rm -rf '" + home + "'").c_str());
 }
 
