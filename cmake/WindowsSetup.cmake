@@ -27,7 +27,7 @@ add_custom_command (OUTPUT "${RUV_SETUP_PROGRAM}"
             "-DICON=${setupSources}/ruv-azozu.ico" "-DOUTFILE=${RUV_SETUP_PROGRAM}" "${setupSources}/setup.nsi"
     DEPENDS RuvAzozu_VST3 RuvAzozu_Standalone "$<TARGET_FILE:RuvAzozu_VST3>" "$<TARGET_FILE:RuvAzozu_Standalone>"
             "${setupSources}/setup.nsi" "${setupSources}/SetupFileLists.cmake" "${setupSources}/ruv-azozu.ico"
-            "${PROJECT_SOURCE_DIR}/docs/windows/INSTALL.txt"
+            "${PROJECT_SOURCE_DIR}/docs/windows/INSTALL.txt" "${RUV_LICENCE}" "${RUV_VST3_SDK_NOTICE}"
     COMMENT "Writing the setup program ${RUV_SETUP_PROGRAM}"
     VERBATIM)
 add_custom_target (windows_setup DEPENDS "${RUV_SETUP_PROGRAM}")

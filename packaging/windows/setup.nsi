@@ -1,5 +1,6 @@
-; The Windows setup program: the VST3 bundle into the common VST3 folder, the standalone program
-; into Program Files with a Start-menu shortcut, and an uninstaller registered with Windows.
+; The Windows setup program: the licence first, then the VST3 bundle into the common VST3 folder,
+; the standalone program into Program Files with a Start-menu shortcut, and an uninstaller
+; registered with Windows beside the licence (LICENSE) and the VST3 SDK's notice.
 ; Built by the windows_setup target (cmake/WindowsSetup.cmake), which passes the names, version and
 ; staged files:
 ;   makensis -DPRODUCT=.. -DCOMPANY=.. -DVERSION=0.1.0 -DVERSION_QUAD=0.1.0.0 -DSTAGE=<folder>
@@ -38,6 +39,8 @@ ManifestDPIAware true
 !define PROGRAM "${PRODUCT}.exe"
 !define VST3_FOLDER "$COMMONFILES64\VST3"
 !define UNINSTALLER "Uninstall.exe"
+!define LICENCE "LICENSE"
+!define VST3_SDK_NOTICE "VST3_SDK_LICENSE.txt"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 
 Name "${PRODUCT} ${VERSION}"
@@ -60,6 +63,12 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "(c) ${COMPANY}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
+; The GPL asks nothing of those who only play the organ, so the page informs and asks for no
+; acceptance: its button is Next, not "I Agree".
+!define MUI_LICENSEPAGE_TEXT_TOP "${PRODUCT} is free software under the GNU General Public License, version 3 or later."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You may play it for anything. Passing it on, changed or not, means passing on the same freedoms with the source code. It comes with no warranty. The licence stays in the program's folder as ${LICENCE}."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/${LICENCE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Folder for the standalone program (the VST3 plug-in always goes into ${VST3_FOLDER}, where hosts look for it)."
 !insertmacro MUI_PAGE_DIRECTORY
@@ -87,6 +96,7 @@ SectionEnd
 
 Section "-Uninstaller"
     SetOutPath "$INSTDIR"
+    File "${STAGE}/${LICENCE}" "${STAGE}/${VST3_SDK_NOTICE}"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -158,6 +168,8 @@ Section "Uninstall"
 
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\${PROGRAM}"
+    Delete "$INSTDIR\${LICENCE}"
+    Delete "$INSTDIR\${VST3_SDK_NOTICE}"
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     ; The company's folder too, once empty, when the program went into the default place.

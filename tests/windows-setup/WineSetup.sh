@@ -4,7 +4,7 @@
 # tests play the installed plug-in and program.
 #   WineSetup.sh install   WORK SETUP FILES PRODUCT COMPANY VERSION
 #       makes WORK/prefix anew and installs silently, leaving the standalone program out: exactly
-#       the VST3 bundle and the uninstaller appear
+#       the VST3 bundle, the uninstaller and the licence with the VST3 SDK's notice appear
 #   WineSetup.sh reinstall WORK SETUP FILES PRODUCT COMPANY VERSION
 #       spoils the installed module and installs everything over it: the module is replaced, the
 #       program and its Start-menu shortcut are added, the uninstall key holds what "Installed
@@ -12,7 +12,8 @@
 #   WineSetup.sh uninstall WORK SETUP FILES PRODUCT COMPANY VERSION
 #       puts a stranger's plug-in into the VST3 folder and runs the registered quiet uninstall:
 #       everything the installs added is gone, the stranger's plug-in and the folder holding it stay
-# FILES is the folder of staged files the setup program packs (<product>.vst3/, <product>.exe).
+# FILES is the folder of staged files the setup program packs (<product>.vst3/, <product>.exe,
+# LICENSE, VST3_SDK_LICENSE.txt).
 # Every file and folder under Program Files and ProgramData is listed before the first install;
 # after each step the listing must be exactly that plus what the step leaves.
 set -euo pipefail
@@ -60,7 +61,7 @@ check_listing() { # what the step should have left, on standard input
 installed_paths() { # $1: 1 with the standalone program
     echo "$vst3"
     (cd "$files" && find "$product.vst3") | sed "s|^|$vst3/|"
-    printf '%s\n' "Program Files/$company" "$instdir" "$instdir/Uninstall.exe"
+    printf '%s\n' "Program Files/$company" "$instdir" "$instdir/Uninstall.exe" "$instdir/LICENSE" "$instdir/VST3_SDK_LICENSE.txt"
     if [ "$1" = 1 ]; then
         printf '%s\n' "$instdir/$product.exe" "$shortcut"
     fi
@@ -69,6 +70,9 @@ installed_paths() { # $1: 1 with the standalone program
 same_as_staged() {
     (cd "$files" && find "$product.vst3" -type f) | while read -r file; do
         cmp -s "$files/$file" "$drive/$vst3/$file" || fail "$vst3/$file differs from the staged file"
+    done
+    for file in LICENSE VST3_SDK_LICENSE.txt; do
+        cmp -s "$files/$file" "$drive/$instdir/$file" || fail "$instdir/$file differs from the staged file"
     done
     if [ "$1" = 1 ]; then
         cmp -s "$files/$product.exe" "$drive/$instdir/$product.exe" || fail "$instdir/$product.exe differs from the staged file"
@@ -89,7 +93,7 @@ install)
     listing >"$work/before.txt"
     grep -qx "Program Files/Common Files" "$work/before.txt" || fail "no Program Files in the fresh prefix"
     run "$setup" /S /NOSTANDALONE
-    installed_paths 0 | check_listing "the VST3 bundle and the uninstaller, nothing else, without the standalone program"
+    installed_paths 0 | check_listing "the VST3 bundle, the uninstaller and the licence, nothing else, without the standalone program"
     same_as_staged 0
     ;;
 
