@@ -24,6 +24,8 @@ test_packages=(
     # The control-port LV2 edition's checks: hosted through lilv, validated (lv2_validate runs
     # sord_validate), and played by jalv's console under JACK's dummy driver.
     liblilv-dev sordi jalv jackd2
+    # docs/demo.opus decoded and compared with a fresh render
+    opus-tools sox
     desktop-file-utils
     # Sanitizer and fuzzing variants of the suite: RealtimeSanitizer links with clang 22,
     # the state fuzzer builds with clang 14's libFuzzer.
