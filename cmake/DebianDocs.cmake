@@ -20,6 +20,8 @@ string (STRIP "${VST3_SDK_NOTICE}" VST3_SDK_NOTICE)
 string (REGEX REPLACE "\n[ \t]*\n" "\n.\n" VST3_SDK_NOTICE "${VST3_SDK_NOTICE}")
 string (REGEX REPLACE "\n" "\n " VST3_SDK_NOTICE " ${VST3_SDK_NOTICE}")
 configure_file ("${PROJECT_SOURCE_DIR}/packaging/linux/copyright.in" "${debianDir}/copyright" @ONLY)
+# The notice as a file of its own too, for the release's .tar.gz (scripts/release.sh).
+configure_file ("${RUV_VST3_SDK_NOTICE}" "${debianDir}/VST3_SDK_LICENSE.txt" COPYONLY)
 
 # Compressed as Debian's tools do: at the highest level, without the file's name or time.
 function (ruv_gzip text file)

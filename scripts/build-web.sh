@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-version=0.1.0
+source scripts/common.sh
+version="$(project_version)"
 out=build-web
 site="$out/site"
 
@@ -24,12 +25,16 @@ node web/tools/icons.mjs "$site"
 # Last: the service worker's list is every file above.
 node web/tools/precache.mjs "$site"
 
-# The zip holds one folder named after the release.
+# The zip holds one folder named after the release. Its bytes depend only on the files: names in
+# sorted order, every time the commit's (SOURCE_DATE_EPOCH when set; zip writes local time, so in
+# UTC), no extra attributes (owner, exact times).
 package="RUV-AZOZU-$version-web"
 rm -rf "$out/$package" "$out/$package.zip"
 cp -r "$site" "$out/$package"
 cp LICENSE "$out/$package/"
-(cd "$out" && zip -qr "$package.zip" "$package")
+epoch="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+find "$out/$package" -exec touch -h -d "@$epoch" {} +
+(cd "$out" && find "$package" | LC_ALL=C sort | TZ=UTC zip -qX -@ "$package.zip")
 rm -rf "$out/$package"
 
 for module in simd scalar presets; do

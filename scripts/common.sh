@@ -46,6 +46,11 @@ wait_for_packages() {
     [ -z "$(missing_packages "$@")" ]
 }
 
+# The project's version, as CMakeLists.txt declares it.
+project_version() {
+    sed -n 's/^project *(RuvAzozu VERSION \([0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
+}
+
 # Runs a command on a virtual X display of its own: the editor, standalone and Wine tests open
 # real windows.
 on_display() {

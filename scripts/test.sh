@@ -8,9 +8,10 @@
 #   tsan   build-tsan/   ThreadSanitizer (GCC): the concurrency test
 #   fuzz   build-fuzz/   libFuzzer + ASan + UBSan (clang 14): about a minute of state fuzzing
 # then the web edition in headless Chromium (scripts/test-web.sh, build-web/),
-# and last the cross builds, each proven under its emulator (scripts/test-cross.sh):
+# then the cross builds, each proven under its emulator (scripts/test-cross.sh):
 #   windows  build-windows/  Windows x86-64 (MinGW-w64) under Wine
 #   arm64    build-arm64/    Linux aarch64 under qemu-user
+# and last the release set of what they built (tests/ReleaseSet.sh: scripts/release.sh --ci).
 # Every variant runs even when an earlier one failed; the last line sums up all of them.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -69,6 +70,18 @@ record() {
     else
         failed=$((failed + 1))
         results+=("$(printf '%-44s did not build or run  (%ds)' "$name" $((SECONDS - started)))")
+    fi
+}
+
+# The same for a part that is one script, counted as one test.
+record_exit() {
+    local name="$1" status="$2" started="$3"
+    if [ "$status" -eq 0 ]; then
+        passed=$((passed + 1))
+        results+=("$(printf '%-44s %4d passed, %d failed, %d not run  (%ds)' "$name" 1 0 0 $((SECONDS - started)))")
+    else
+        failed=$((failed + 1))
+        results+=("$(printf '%-44s %4d passed, %d failed, %d not run  (%ds)' "$name" 0 1 0 $((SECONDS - started)))")
     fi
 }
 
@@ -143,6 +156,12 @@ for target in windows arm64; do
     RUV_CTEST_JUNIT="$logs/$target.xml" scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"
     record "$name" "$logs/$target.xml" "$started"
 done
+
+# 7. The release set of what this run built (scripts/release.sh --ci: no build of its own).
+banner "Release set: checksums and notes (scripts/release.sh --ci)"
+started=$SECONDS
+tests/ReleaseSet.sh "$logs/release-set" 2>&1 | tee "$logs/release-set.log"
+record_exit "Release set (scripts/release.sh --ci)" "${PIPESTATUS[0]}" "$started"
 
 banner "Summary"
 printf '%s\n' "${results[@]}"
