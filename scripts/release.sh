@@ -123,6 +123,15 @@ web() {
     take "build-web/RUV-AZOZU-$version-web.zip"
 }
 
+# Debian's own check of each .deb (the x86-64 one is also checked by the tests on every build).
+lintian_debs() {
+    scripts/setup.sh checks || return 1
+    local deb
+    for deb in "$work"/*.deb; do
+        cmake -DLINTIAN=lintian -DDEB="$deb" -DALLOWED=tests/lintian-allowed.txt -P tests/Lintian.cmake || return 1
+    done
+}
+
 notes() {
     cmake -DCHANGELOG=CHANGELOG.md -DPRODUCT="RUV AZOZU" -DVERSION="$version" -DOUT="$work/NOTES.md" \
           -P cmake/ReleaseNotes.cmake &&
@@ -154,6 +163,7 @@ step "Linux x86-64 (.deb, .tar.gz)" linux_x86_64
 step "Linux arm64 (.deb)" linux_arm64
 step "Windows (setup program, .zip)" windows
 step "web edition (.zip)" web
+[ "$mode" = ci ] || step "lintian on the .debs" lintian_debs
 step "notes from CHANGELOG.md" notes
 step "checksums" checksums
 step "publish" publish
