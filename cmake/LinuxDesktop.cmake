@@ -6,17 +6,21 @@
 # RUV_DESKTOP_ICON (the largest) and RUV_METAINFO.
 include (cmake/Changelog.cmake)
 
-get_target_property (PRODUCT RuvAzozu JUCE_PRODUCT_NAME)
-get_target_property (COMPANY RuvAzozu JUCE_COMPANY_NAME)
-set (APP_ID "${RUV_APP_ID}")
+# The entry and the metainfo from their templates (the names they fill in stay in here).
+function (ruv_write_desktop_entries entry metainfo)
+    get_target_property (PRODUCT RuvAzozu JUCE_PRODUCT_NAME)
+    get_target_property (COMPANY RuvAzozu JUCE_COMPANY_NAME)
+    set (APP_ID "${RUV_APP_ID}")
+    ruv_metainfo_releases ("${PROJECT_SOURCE_DIR}/CHANGELOG.md" RELEASES)
+    configure_file ("${PROJECT_SOURCE_DIR}/packaging/linux/ruv-azozu.desktop.in" "${entry}" @ONLY)
+    configure_file ("${PROJECT_SOURCE_DIR}/packaging/linux/metainfo.xml.in" "${metainfo}" @ONLY)
+endfunction()
+
 set (desktopDir "${PROJECT_BINARY_DIR}/desktop")
 set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
-ruv_metainfo_releases ("${PROJECT_SOURCE_DIR}/CHANGELOG.md" RELEASES)
-
 set (RUV_DESKTOP_ENTRY "${desktopDir}/ruv-azozu.desktop")
 set (RUV_METAINFO "${desktopDir}/${RUV_APP_ID}.metainfo.xml")
-configure_file ("${PROJECT_SOURCE_DIR}/packaging/linux/ruv-azozu.desktop.in" "${RUV_DESKTOP_ENTRY}" @ONLY)
-configure_file ("${PROJECT_SOURCE_DIR}/packaging/linux/metainfo.xml.in" "${RUV_METAINFO}" @ONLY)
+ruv_write_desktop_entries ("${RUV_DESKTOP_ENTRY}" "${RUV_METAINFO}")
 
 # The icon is the Windows program's own: its 256 px image taken out of the .ico, and the smaller
 # sizes scaled from that (ruv_icon_sizes, run under the emulator in a cross build).
