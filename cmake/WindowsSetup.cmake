@@ -19,6 +19,9 @@ add_custom_command (OUTPUT "${RUV_SETUP_PROGRAM}"
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${RUV_SETUP_STAGE}"
     COMMAND "${CMAKE_COMMAND}" --install "${PROJECT_BINARY_DIR}" --prefix "${RUV_SETUP_STAGE}/files"
             --component plugins --strip
+    # The setup program keeps each file's time: with SOURCE_DATE_EPOCH (scripts/release.sh) they
+    # all get the commit's, and makensis then writes the same bytes from the same files.
+    COMMAND sh -c "test -z \"\$SOURCE_DATE_EPOCH\" || find \"${RUV_SETUP_STAGE}/files\" -exec touch -h -d \"@\$SOURCE_DATE_EPOCH\" {} +"
     COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${RUV_SETUP_STAGE}/files" "-DBUNDLE=${setupProduct}.vst3"
             "-DOUT=${RUV_SETUP_STAGE}/files.nsh" -P "${setupSources}/SetupFileLists.cmake"
     COMMAND "${RUV_MAKENSIS}" -V2 -WX "-DPRODUCT=${setupProduct}" "-DCOMPANY=${setupCompany}"
