@@ -30,6 +30,9 @@ if (WIN32)
     find_package (JPEG REQUIRED)
     target_link_libraries (juce_core INTERFACE ZLIB::ZLIB)
     target_link_libraries (juce_graphics INTERFACE PNG::PNG JPEG::JPEG)
+    # MinGW's linker writes the link time into each binary's header (and so its checksum): without
+    # it two builds of one commit give the same program and module.
+    add_link_options (-Wl,--no-insert-timestamp)
 endif()
 
 # GCC contracts a*b+c into one fused multiply-add wherever the target has one: on aarch64 always,
