@@ -22,25 +22,26 @@ set (RUV_DESKTOP_ENTRY "${desktopDir}/ruv-azozu.desktop")
 set (RUV_METAINFO "${desktopDir}/${RUV_APP_ID}.metainfo.xml")
 ruv_write_desktop_entries ("${RUV_DESKTOP_ENTRY}" "${RUV_METAINFO}")
 
-# The icon is the Windows program's own: its 256 px image taken out of the .ico, and the smaller
-# sizes scaled from that (ruv_icon_sizes, run under the emulator in a cross build).
+# The icon is the Windows program's own: its 256 px image taken out of the .ico when configuring
+# (the window icon's binary data below must exist then), and the smaller sizes scaled from that
+# while building (ruv_icon_sizes, run under the emulator in a cross build).
 set (iconTheme "${desktopDir}/icons/hicolor")
 set (largestIcon "${iconTheme}/256x256/apps/ruv-azozu.png")
 set (RUV_DESKTOP_ICON "${largestIcon}")
 set (ico "${PROJECT_SOURCE_DIR}/packaging/windows/ruv-azozu.ico")
-add_custom_command (OUTPUT "${largestIcon}"
-                    COMMAND ${CMAKE_COMMAND} -E make_directory "${iconTheme}/256x256/apps"
-                    COMMAND ${CMAKE_COMMAND} "-DICO=${ico}" "-DPNG=${largestIcon}" -P "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake"
-                    DEPENDS "${ico}" "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake"
-                    COMMENT "Taking the desktop icon out of ruv-azozu.ico")
-# The standalone program's window shows the same image (src/ui/WindowIcon.cpp), compiled in. It
-# is taken out of the .ico before anything is compiled; the smaller sizes wait for their tool.
-add_custom_target (desktop_icon_largest DEPENDS "${largestIcon}")
+set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ico}" "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake")
+file (MAKE_DIRECTORY "${iconTheme}/256x256/apps")
+execute_process (COMMAND ${CMAKE_COMMAND} "-DICO=${ico}" "-DPNG=${largestIcon}.new" -P "${PROJECT_SOURCE_DIR}/cmake/DesktopIcon.cmake"
+                 COMMAND_ERROR_IS_FATAL ANY)
+# Replaced only when it changed: a new file's time would rebuild and relink what includes it.
+file (COPY_FILE "${largestIcon}.new" "${largestIcon}" ONLY_IF_DIFFERENT)
+file (REMOVE "${largestIcon}.new")
+
+# The standalone program's window shows the same image (src/ui/WindowIcon.cpp), compiled in.
 juce_add_binary_data (ruv_window_icon HEADER_NAME RuvWindowIcon.h NAMESPACE RuvWindowIcon SOURCES "${largestIcon}")
-add_dependencies (ruv_window_icon desktop_icon_largest)
 target_link_libraries (RuvAzozu PRIVATE ruv_window_icon)
 
-set (icons "${largestIcon}")
+set (icons "")
 foreach (size 48 128)
     set (icon "${iconTheme}/${size}x${size}/apps/ruv-azozu.png")
     add_custom_command (OUTPUT "${icon}"
@@ -51,7 +52,6 @@ foreach (size 48 128)
     list (APPEND icons "${icon}")
 endforeach()
 add_custom_target (desktop_icon ALL DEPENDS ${icons})
-add_dependencies (desktop_icon desktop_icon_largest)
 
 install (FILES "${RUV_DESKTOP_ENTRY}" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT plugins)
 install (FILES "${RUV_METAINFO}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT plugins)
