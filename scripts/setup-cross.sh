@@ -88,7 +88,9 @@ arm64_packages=(g++-aarch64-linux-gnu qemu-user
     libfreetype-dev:arm64 libasound2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64
     libxinerama-dev:arm64 libxcursor-dev:arm64 libxext-dev:arm64 libxrender-dev:arm64
     libjack-jackd2-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64
-    libgtest-dev:arm64 pkgconf:arm64)
+    libgtest-dev:arm64 pkgconf:arm64
+    # The control-port LV2 edition hosted through lilv under qemu.
+    liblilv-dev:arm64)
 
 add_arm64_architecture() {
     if ! dpkg --print-foreign-architectures | grep -qx arm64; then
