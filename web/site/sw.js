@@ -15,8 +15,10 @@ self.addEventListener ('install', (event) => {
     }) ());
 });
 
+// Kept alive until it has taken over: a worker the browser stops first would leave the page
+// waiting for a reload that never comes.
 self.addEventListener ('message', (event) => {
-    if (event.data?.type === 'take-over') self.skipWaiting();
+    if (event.data?.type === 'take-over') event.waitUntil (self.skipWaiting());
 });
 
 self.addEventListener ('activate', (event) => {
