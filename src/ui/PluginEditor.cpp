@@ -26,7 +26,6 @@ namespace
 }
 
 //==============================================================================
-//==============================================================================
 OrganEditor::OrganEditor (const EditorConnection& organToShow)
     : juce::AudioProcessorEditor (organToShow.processor),
       organ (organToShow),

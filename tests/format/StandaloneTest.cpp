@@ -330,21 +330,28 @@ namespace
         XFlush (display);
     }
 
-    // The program in a home of its own, its window shown and given the input focus, ready for
-    // typed keys. open() asserts; a test goes on only without a fatal failure.
-    struct TypedInto
+    // The program in a home of its own (which the test may lay out first), its window shown;
+    // open() also gives it the input focus, ready for typed keys. Both assert: a test goes on
+    // only without a fatal failure.
+    struct RunningStandalone
     {
-        explicit TypedInto (Display* displayToUse) : display (displayToUse), closeProtocol (displayToUse) {}
-        ~TypedInto() { if (! home.empty()) std::system (("rm -rf '" + home + "'").c_str()); }
+        explicit RunningStandalone (Display* displayToUse) : display (displayToUse), closeProtocol (displayToUse) {}
+        ~RunningStandalone() { if (! home.empty()) std::system (("rm -rf '" + home + "'").c_str()); }
 
-        void open()
+        void start()
         {
             ASSERT_FALSE (home.empty());
             program = std::make_unique<Program> (RUV_STANDALONE_BINARY, home);
             ASSERT_TRUE (program->started());
             window = waitForWindow (display, *program);
             ASSERT_NE (window, 0u) << (program->running() ? "no window within 20 s" : "the program ended");
-            giveInputFocus (display, window, *program);
+        }
+
+        void open()
+        {
+            start();
+            if (! testing::Test::HasFatalFailure())
+                giveInputFocus (display, window, *program);
         }
 
         void type (KeySym key) const { typeKey (display, key); }
@@ -406,13 +413,9 @@ TEST (Standalone, ItsWindowClassIsTheMenuEntrysAndItShowsTheMenuEntrysIcon)
     RUV_SKIP_WITHOUT_DISPLAY (x);
     Display* display = x.get();
 
-    const auto home = freshHome();
-    ASSERT_FALSE (home.empty());
-    const CloseProtocol closeProtocol (display);
-    Program program (RUV_STANDALONE_BINARY, home);
-    ASSERT_TRUE (program.started());
-    const Window window = waitForWindow (display, program);
-    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
+    RunningStandalone standalone (display);
+    ASSERT_NO_FATAL_FAILURE (standalone.start());
+    const Window window = standalone.window;
 
     const auto windowClass = windowClassOf (display, window);
     EXPECT_FALSE (windowClass.empty());
@@ -428,14 +431,13 @@ TEST (Standalone, ItsWindowClassIsTheMenuEntrysAndItShowsTheMenuEntrysIcon)
     ASSERT_EQ (icon[0], (unsigned long) expected.getWidth());
     ASSERT_EQ (icon[1], (unsigned long) expected.getHeight());
     int differing = 0;
-    for (int y = 0; y < expected.getHeight(); ++y)
-        for (int x = 0; x < expected.getWidth(); ++x)
-            if ((icon[2 + (size_t) (y * expected.getWidth() + x)] & 0xffffffffUL) != expected.getPixelAt (x, y).getARGB())
+    for (int row = 0; row < expected.getHeight(); ++row)
+        for (int column = 0; column < expected.getWidth(); ++column)
+            if ((icon[2 + (size_t) (row * expected.getWidth() + column)] & 0xffffffffUL) != expected.getPixelAt (column, row).getARGB())
                 ++differing;
     EXPECT_EQ (differing, 0);
 
-    closeAndExpectCleanExit (display, closeProtocol, window, program);
-    std::system (("rm -rf '" + home + "'").c_str());
+    standalone.closeAndExpectCleanExit();
 }
 
 TEST (Standalone, ReplacesGarbageInItsMidiInputsRecordAndKeepsRunning)
@@ -496,28 +498,20 @@ TEST (Standalone, OpensItsWindowWhenItsSettingsFileIsANamedPipe)
 {
     const test::XDisplay x;
     RUV_SKIP_WITHOUT_DISPLAY (x);
-    Display* display = x.get();
 
-    const auto home = freshHome();
-    ASSERT_FALSE (home.empty());
-    const std::string settings = home + "/.config/RUV AZOZU.settings";
-    ASSERT_EQ (std::system (("mkdir -p '" + home + "/.config'").c_str()), 0);
+    RunningStandalone standalone (x.get());
+    const auto settings = standalone.settings();
+    ASSERT_EQ (std::system (("mkdir -p '" + standalone.home + "/.config'").c_str()), 0);
     ASSERT_EQ (mkfifo (settings.c_str(), 0644), 0);
 
-    const CloseProtocol closeProtocol (display);
-    Program program (RUV_STANDALONE_BINARY, home);
-    ASSERT_TRUE (program.started());
-    const Window window = waitForWindow (display, program);
-    ASSERT_NE (window, 0u) << (program.running() ? "no window within 20 s" : "the program ended");
-    closeAndExpectCleanExit (display, closeProtocol, window, program);
+    ASSERT_NO_FATAL_FAILURE (standalone.start());
+    standalone.closeAndExpectCleanExit();
 
     struct stat entry {};
     ASSERT_EQ (stat ((settings + ".unreadable").c_str(), &entry), 0);
     EXPECT_TRUE (S_ISFIFO (entry.st_mode)) << "the pipe is kept as it was";
     ASSERT_EQ (stat (settings.c_str(), &entry), 0);
     EXPECT_TRUE (S_ISREG (entry.st_mode)) << "fresh settings were saved";
-
-    std::system (("rm -rf '" + home + "'").c_str());
 }
 
 TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
@@ -528,7 +522,7 @@ TEST (Standalone, TabReachesAKnobAndEndTurnsItUpAndTheSavedStateHoldsIt)
     if (! hasXTest (display))
         GTEST_SKIP() << "the X server has no XTEST extension";
 
-    TypedInto standalone (display);
+    RunningStandalone standalone (display);
     standalone.open();
     if (HasFatalFailure())
         return;
@@ -561,7 +555,7 @@ TEST (Standalone, ThePresetMenuAndTheNamingFieldWorkFromTheKeyboard)
         GTEST_SKIP() << "the X server has no XTEST extension";
 
     const PresetFolder presets; // the program inherits it
-    TypedInto standalone (display);
+    RunningStandalone standalone (display);
     standalone.open();
     if (HasFatalFailure())
         return;
@@ -608,7 +602,7 @@ TEST (Standalone, RecallsAPresetAnotherFormatSavedFromItsBoxByKeyboard)
 
     const PresetFolder presets; // the program inherits it
     ASSERT_TRUE (presets.file ("Slow Ballad.ruvpreset").replaceWithText (text));
-    TypedInto standalone (display);
+    RunningStandalone standalone (display);
     standalone.open();
     if (HasFatalFailure())
         return;

@@ -77,6 +77,24 @@ namespace
         editor.addToDesktop (0);
         editor.setVisible (true);
     }
+
+    // An organ ready to play with a preset folder of the test's own; open() shows its editor in a
+    // window of its own.
+    struct ShownOrgan
+    {
+        ShownOrgan() { processor.prepareToPlay (48000.0, 64); }
+
+        OrganEditor& open()
+        {
+            editor = std::make_unique<OrganEditor> (processor.editorConnection());
+            showOnDesktop (*editor);
+            return *editor;
+        }
+
+        const PresetFolder folder;
+        OrganProcessor processor;
+        std::unique_ptr<OrganEditor> editor;
+    };
 }
 
 TEST (PresetBox, ListsTheUsersPresetsBelowTheFactoryOnesWithTheirNumbers)
@@ -217,11 +235,8 @@ TEST (PresetBox, TheMenuOpensByRightClickAndShiftF10)
 {
     const test::XDisplay x;
     RUV_SKIP_WITHOUT_DISPLAY (x);
-    const PresetFolder folder;
-    OrganProcessor processor;
-    OrganEditor editor (processor.editorConnection());
-    showOnDesktop (editor);
-    auto& box = editor.getPresetBox();
+    ShownOrgan organ;
+    auto& box = organ.open().getPresetBox();
 
     const auto menuOpen = [] { return test::dispatchUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 2000); };
 
@@ -264,10 +279,9 @@ TEST (PresetBox, ChoosingTheShownPresetLoadsItAndAMarkSaysWhenTheSoundDiffers)
 {
     const test::XDisplay x;
     RUV_SKIP_WITHOUT_DISPLAY (x);
-    const PresetFolder folder;
-    OrganProcessor processor;
-    OrganEditor editor (processor.editorConnection());
-    showOnDesktop (editor);
+    ShownOrgan organ;
+    auto& processor = organ.processor;
+    auto& editor = organ.open();
     auto& box = editor.getPresetBox();
     const auto& fullGospel = processor.programBank.factoryPresets().front();
     const auto playsFullGospel = [&]
@@ -305,14 +319,12 @@ TEST (PresetBox, EveryRecallTellsTheHostWithAGestureAroundEachValue)
 {
     const test::XDisplay x;
     RUV_SKIP_WITHOUT_DISPLAY (x);
-    const PresetFolder folder;
-    OrganProcessor processor;
-    processor.prepareToPlay (48000.0, 64);
+    ShownOrgan organ;
+    auto& processor = organ.processor;
     test::setParameter (processor.apvts, "bar1", 0.123f);
     ASSERT_TRUE (processor.programBank.saveAsNew ("Mine")); // program 5
     processor.programBank.programChanges().setEnabled (true);
-    OrganEditor editor (processor.editorConnection());
-    showOnDesktop (editor);
+    auto& editor = organ.open();
     test::HostEar ear;
     processor.addListener (&ear);
 
@@ -340,6 +352,11 @@ TEST (PresetBox, EveryRecallTellsTheHostWithAGestureAroundEachValue)
         EXPECT_GE (ear.changes[Params::bar1], 1);
         EXPECT_EQ (ear.begins[Params::bar1], route.gestures);
         EXPECT_EQ (ear.ends[Params::bar1], route.gestures);
+
+        // What the project saves, once the message loop has run, is the value recalled.
+        test::dispatchUntil ([] { return false; }, 100);
+        EXPECT_NEAR (test::savedValue (test::saveState (processor), "bar1"), test::parameterValues (processor.apvts)["bar1"], 1e-6);
+        EXPECT_NE (test::parameterValues (processor.apvts)["bar1"], 0.5f);
     }
     processor.removeListener (&ear);
 }

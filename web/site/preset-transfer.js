@@ -21,8 +21,15 @@ export function exportPresets (library, files) {
 export async function importFiles (library, fileList) {
     const taken = [];
     for (const file of fileList) {
-        // No more is read of a file than a preset can be, whatever its size.
-        const bytes = new Uint8Array (await file.slice (0, library.codec.maxBytes + 1).arrayBuffer());
+        // No more is read of a file than a preset can be, whatever its size. A dropped folder or
+        // a file gone since it was chosen cannot be read: it is refused, and the rest still come in.
+        let bytes;
+        try {
+            bytes = new Uint8Array (await file.slice (0, library.codec.maxBytes + 1).arrayBuffer());
+        } catch {
+            notice (`“${file.name}” was not imported: it could not be read.`);
+            continue;
+        }
         const result = library.import (file.name, bytes);
         if (result.refused) notice (`“${file.name}” was not imported: ${result.refused}.`);
         else taken.push (result.file);

@@ -43,27 +43,28 @@ ProgramBank::~ProgramBank()
 //==============================================================================
 bool ProgramBank::loadProgram (int index)
 {
-    if (index < 0 || index >= (int) factory.size())
+    if (! loadFactory (index, Gestures::none))
         return false;
-
-    currentProgram = index;
-    ++programLoads;
-    apply (factory[(size_t) index].values, Gestures::none);
-    if (onProgramLoaded != nullptr)
-        onProgramLoaded();
+    ++programLoads; // the box shows it on the message thread's next look
     return true;
 }
 
 void ProgramBank::chooseFactory (int index)
 {
+    if (loadFactory (index, Gestures::around))
+        show ({ index, {} });
+}
+
+bool ProgramBank::loadFactory (int index, Gestures gestures)
+{
     if (index < 0 || index >= (int) factory.size())
-        return;
+        return false;
 
     currentProgram = index;
-    show ({ index, {} });
-    apply (factory[(size_t) index].values, Gestures::around);
+    apply (factory[(size_t) index].values, gestures);
     if (onProgramLoaded != nullptr)
         onProgramLoaded();
+    return true;
 }
 
 void ProgramBank::chooseUser (const juce::File& file)

@@ -122,6 +122,7 @@ private:
     std::filesystem::file_time_type folderTimeRead {};
     std::filesystem::file_time_type folderTime() const;
 
+    bool loadFactory (int index, Gestures gestures); // a factory preset as the current program
     void apply (const Values& values, Gestures gestures);
     void show (Selection selection);
     const Values* shownValues();
