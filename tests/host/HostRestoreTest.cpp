@@ -471,11 +471,11 @@ TEST (HostRestoreEditor, APresetSavedInTheVst3EditorIsRecalledInTheLv2)
         const auto menu = editor.openMenu (546 + 76, 32 + 14, 3);
         ASSERT_TRUE (menu.has_value()) << "the preset box's menu did not open";
         editor.click (menu->x + menu->width / 2, menu->y + 14);
-        ClickedEditor::pump (300);
+        ClickedEditor::pump (1000); // generous: a loaded machine opens the field late
         // The naming field opens over the header, its text box at (374, 40, 176, 28): a click
         // there, a name typed, Enter.
         editor.click (374 + 88, 40 + 14);
-        ClickedEditor::pump (300);
+        ClickedEditor::pump (1000);
         editor.type ({ XK_b, XK_a, XK_l, XK_l, XK_a, XK_d, XK_Return });
         for (int wait = 0; wait < 40 && ! presets.file ("ballad.ruvpreset").existsAsFile(); ++wait)
             ClickedEditor::pump (50);
