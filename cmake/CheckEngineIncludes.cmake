@@ -1,8 +1,9 @@
 # cmake -DDIR=<folder> -DMODULES=<juce module>,... -P CheckEngineIncludes.cmake
 #
-# Fails unless every file in DIR includes, in quotes, only files that lie in DIR itself (no
-# folders, no "..") and, in angle brackets, no JUCE module but those in MODULES. The engine is
-# a library below the plug-in and its editor: nothing there may reach up.
+# Fails unless every file in DIR includes, in quotes, only files that lie in DIR itself, spelt
+# "engine/<file>" as every floor above spells them, and, in angle brackets, no JUCE module but
+# those in MODULES. The engine is a library below the plug-in and its editor: nothing there may
+# reach up.
 cmake_minimum_required (VERSION 3.22)
 string (REPLACE "," ";" MODULES "${MODULES}")
 file (GLOB files "${DIR}/*")
@@ -13,8 +14,9 @@ foreach (file IN LISTS files)
     foreach (line IN LISTS lines)
         if (line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
             set (included "${CMAKE_MATCH_1}")
-            if (included MATCHES "[/\\\\]" OR NOT EXISTS "${DIR}/${included}")
-                list (APPEND problems "${name}: #include \"${included}\" is not a file of ${DIR}")
+            string (REGEX REPLACE "^engine/" "" inEngine "${included}")
+            if (inEngine STREQUAL included OR inEngine MATCHES "[/\\\\]" OR NOT EXISTS "${DIR}/${inEngine}")
+                list (APPEND problems "${name}: #include \"${included}\" is not \"engine/\" and a file of ${DIR}")
             endif()
         elseif (line MATCHES "#[ \t]*include[ \t]*<(juce_[a-z_]+)/")
             if (NOT CMAKE_MATCH_1 IN_LIST MODULES)

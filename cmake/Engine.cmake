@@ -21,22 +21,16 @@ function (ruv_use_juce_headers target)
 endfunction()
 
 set (engineDir ${PROJECT_SOURCE_DIR}/src/engine)
-add_library (ruv_engine STATIC
-    ${engineDir}/OrganVoice.cpp
-    ${engineDir}/OrganSynth.cpp
-    ${engineDir}/OverdriveStage.cpp
-    ${engineDir}/OutputGainStage.cpp
-    ${engineDir}/OrganEngine.cpp
-    ${engineDir}/SimdKernels.cpp
-    ${engineDir}/StealingSynthesiser.cpp
-    ${engineDir}/Presets.cpp)
+include (${CMAKE_CURRENT_LIST_DIR}/EngineSources.cmake)
+ruv_engine_sources (${PROJECT_SOURCE_DIR})
+add_library (ruv_engine STATIC ${RUV_ENGINE_SOURCES})
 
 set (engineModules juce_core juce_audio_basics)
 ruv_use_juce_headers (ruv_engine ${engineModules})
 
-# src/engine is the engine's whole world: its include root, and every file it includes lies in it
-# (checked before the engine compiles, below).
-target_include_directories (ruv_engine PUBLIC ${engineDir})
+# Every file the engine includes lies in src/engine, spelt "engine/..." as every floor above spells
+# it (checked before the engine compiles, below), so src is the include root.
+target_include_directories (ruv_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries (ruv_engine
     PUBLIC
         juce::juce_recommended_config_flags

@@ -46,8 +46,8 @@ if (RUV_SANITIZE STREQUAL "address")
     add_compile_options (-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
     add_link_options (-fsanitize=address,undefined -fno-sanitize-recover=all)
     # A Debug build at the preset's -O0 with the line tables above: JUCE's recommended Debug
-    # flags, "-g -O0" after ours, would add full debug information (a third of each file's
-    # compile time: src/ui/PluginEditor.cpp 8.8 s against 6.0 s) that no report reads.
+    # flags, "-g -O0" after ours, would add full debug information (about a third of each file's compile
+    # time) that no report reads.
     set_property (TARGET juce_recommended_config_flags PROPERTY INTERFACE_COMPILE_OPTIONS "")
 elseif (RUV_SANITIZE STREQUAL "thread")
     add_compile_options (-fsanitize=thread -g1)

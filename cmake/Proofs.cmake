@@ -8,11 +8,11 @@ macro (ruv_add_proofs)
         # The framework's modules (in the plug-in, and in the engine's framework library for its
         # test programs) are compiled at -O1 in the sanitizer variants, and with AddressSanitizer
         # alone in its variant: every access and every synchronisation they make is still
-        # checked, and they compile in under half the time (measured on juce_gui_basics: 101 s
-        # against 258 s with UndefinedBehaviorSanitizer at -O3). The state fuzzer's variant
+        # checked, and they compile in under half the time that UndefinedBehaviorSanitizer at -O3
+        # takes. The state fuzzer's variant
         # treats so only the modules a restored state never passes through (the GUI, graphics,
-        # audio devices and file formats: juce_gui_basics 92 s against 179 s with clang's
-        # coverage and UndefinedBehaviorSanitizer); the state's own path keeps both. The plug-in's
+        # audio devices and file formats, which compile in half the time without clang's coverage
+        # and UndefinedBehaviorSanitizer); the state's own path keeps both. The plug-in's
         # and the engine's code keep every sanitizer at their tree's optimisation (the release's
         # -O3; none in the Debug tree of AddressSanitizer).
         if (RUV_SANITIZE STREQUAL "address")

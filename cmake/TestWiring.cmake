@@ -34,10 +34,10 @@ target_link_libraries (ruv_shared_code INTERFACE RuvAzozu)
 function (ruv_wire_program target)
     cmake_parse_arguments (PARSE_ARGV 1 arg "ENGINE;SHARED_CODE;HOST;GTEST;GTEST_MAIN;OUTPUT_DIR" "LABEL" "FORMATS;LIBRARIES")
 
-    # Our headers: the engine's folder for the parameter table every program reads (a plain
-    # header), the tools' helpers, and for the programs under tests/ their shared support.
-    target_include_directories (${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/engine)
-    if (arg_SHARED_CODE) # first, so that its include folders come where they always did
+    # Our headers: src, for the engine's parameter table every program reads (a plain header), the
+    # tools' helpers, and for the programs under tests/ their shared support.
+    target_include_directories (${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    if (arg_SHARED_CODE) # first, so that its include folders come before the tools' and the tests'
         target_link_libraries (${target} PRIVATE ruv_shared_code)
     endif()
     target_link_libraries (${target} PRIVATE ruv_tool_support)

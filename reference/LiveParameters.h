@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrganDesign.h"
-#include "ParameterSnapshot.h"
+#include "engine/OrganDesign.h"
+#include "engine/ParameterSnapshot.h"
 #include "ReferenceOrgan.h"
 
 #include <array>

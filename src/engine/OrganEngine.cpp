@@ -1,4 +1,4 @@
-#include "OrganEngine.h"
+#include "engine/OrganEngine.h"
 
 OrganEngine::OrganEngine (const Params::LiveValues& liveValues)
     : live (liveValues),

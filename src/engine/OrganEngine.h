@@ -1,9 +1,9 @@
 #pragma once
 
-#include "OrganSynth.h"
-#include "OutputGainStage.h"
-#include "OverdriveStage.h"
-#include "ParameterSnapshot.h"
+#include "engine/OrganSynth.h"
+#include "engine/OutputGainStage.h"
+#include "engine/OverdriveStage.h"
+#include "engine/ParameterSnapshot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,4 +1,4 @@
-#include "OrganSynth.h"
+#include "engine/OrganSynth.h"
 
 OrganSynth::OrganSynth (const Params::LiveValues& liveValues) : live (liveValues)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "OrganDesign.h"
-#include "OrganVoice.h"
-#include "ParameterSnapshot.h"
-#include "SimdKernels.h"
-#include "StageBlock.h"
-#include "StealingSynthesiser.h"
+#include "engine/OrganDesign.h"
+#include "engine/OrganVoice.h"
+#include "engine/ParameterSnapshot.h"
+#include "engine/SimdKernels.h"
+#include "engine/StageBlock.h"
+#include "engine/StealingSynthesiser.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

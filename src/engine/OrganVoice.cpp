@@ -1,6 +1,6 @@
-#include "OrganVoice.h"
+#include "engine/OrganVoice.h"
 
-#include "OrganDesign.h"
+#include "engine/OrganDesign.h"
 
 #include <cmath>
 

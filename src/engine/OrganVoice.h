@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ParameterSnapshot.h"
-#include "SimdKernels.h"
-#include "VoiceState.h"
+#include "engine/ParameterSnapshot.h"
+#include "engine/SimdKernels.h"
+#include "engine/VoiceState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

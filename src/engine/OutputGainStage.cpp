@@ -1,4 +1,4 @@
-#include "OutputGainStage.h"
+#include "engine/OutputGainStage.h"
 
 void OutputGainStage::prepare (double sampleRate)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StageBlock.h"
+#include "engine/StageBlock.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrganDesign.h"
+#include "engine/OrganDesign.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "OverdriveStage.h"
+#include "engine/OverdriveStage.h"
 
 void OverdriveStage::prepare (double sampleRate)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Overdrive.h"
-#include "SimdKernels.h"
-#include "StageBlock.h"
+#include "engine/Overdrive.h"
+#include "engine/SimdKernels.h"
+#include "engine/StageBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

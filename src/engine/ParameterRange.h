@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 

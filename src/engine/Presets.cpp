@@ -1,6 +1,6 @@
-#include "Presets.h"
+#include "engine/Presets.h"
 
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 
 namespace Presets
 {

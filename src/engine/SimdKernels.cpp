@@ -1,6 +1,6 @@
-#include "SimdKernels.h"
+#include "engine/SimdKernels.h"
 
-#include "OrganDesign.h"
+#include "engine/OrganDesign.h"
 
 #include <cmath>
 
@@ -39,10 +39,10 @@ namespace baselineKernels
 {
 #define RUV_KERNEL_HAS_FMA 0
 #define RUV_KERNEL_LANES 2
-#include "SimdKernelMaths.inl"
-#include "SimdKernelLanes.inl"
-#include "SimdKernelVoice.inl"
-#include "SimdKernelOverdrive.inl"
+#include "engine/SimdKernelMaths.inl"
+#include "engine/SimdKernelLanes.inl"
+#include "engine/SimdKernelVoice.inl"
+#include "engine/SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
@@ -53,10 +53,10 @@ namespace avx2Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
 #define RUV_KERNEL_LANES 4
-#include "SimdKernelMaths.inl"
-#include "SimdKernelLanes.inl"
-#include "SimdKernelVoice.inl"
-#include "SimdKernelOverdrive.inl"
+#include "engine/SimdKernelMaths.inl"
+#include "engine/SimdKernelLanes.inl"
+#include "engine/SimdKernelVoice.inl"
+#include "engine/SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }
@@ -67,10 +67,10 @@ namespace avx512Kernels
 {
 #define RUV_KERNEL_HAS_FMA 1
 #define RUV_KERNEL_LANES 8
-#include "SimdKernelMaths.inl"
-#include "SimdKernelLanes.inl"
-#include "SimdKernelVoice.inl"
-#include "SimdKernelOverdrive.inl"
+#include "engine/SimdKernelMaths.inl"
+#include "engine/SimdKernelLanes.inl"
+#include "engine/SimdKernelVoice.inl"
+#include "engine/SimdKernelOverdrive.inl"
 #undef RUV_KERNEL_HAS_FMA
 #undef RUV_KERNEL_LANES
 }

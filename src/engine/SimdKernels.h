@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Overdrive.h"
-#include "VoiceState.h"
+#include "engine/Overdrive.h"
+#include "engine/VoiceState.h"
 
 #include <vector>
 

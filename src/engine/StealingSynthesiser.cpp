@@ -1,4 +1,4 @@
-#include "StealingSynthesiser.h"
+#include "engine/StealingSynthesiser.h"
 
 namespace
 {

@@ -25,7 +25,7 @@ void KeyboardLink::handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int 
 
 void KeyboardLink::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float)
 {
-    queueFromKeyboard (juce::MidiMessage::noteOff (midiChannel, midiNoteNumber)); // release velocity 0, as ever
+    queueFromKeyboard (juce::MidiMessage::noteOff (midiChannel, midiNoteNumber)); // release velocity 0
 }
 
 void KeyboardLink::queueFromKeyboard (const juce::MidiMessage& message)

@@ -10,6 +10,7 @@ OrganProcessor::OrganProcessor()
 {
     programBank.onProgramLoaded = [this] { hostWorkarounds.programChosen(); };
     standaloneCompanion = StandaloneCompanion::makeFor (*this);
+    lifetimeHold.reset();
 }
 
 // The live values the engine reads, resolved once here, never by name while processing.
@@ -22,7 +23,10 @@ Params::LiveValues OrganProcessor::liveValues() const
     return live;
 }
 
-OrganProcessor::~OrganProcessor() = default;
+OrganProcessor::~OrganProcessor()
+{
+    lifetimeHold.emplace (wrapperType); // released once every other part is gone
+}
 
 const juce::String OrganProcessor::getName() const { return "RUV AZOZU"; }
 
@@ -72,6 +76,11 @@ EditorConnection OrganProcessor::editorConnection()
     return { *this, apvts, keyboardState, keyboardLink, meterLevels, midiLearn, programBank };
 }
 
+void OrganProcessor::forwardMovesToHost()
+{
+    hostMoves.forward();
+}
+
 bool OrganProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
@@ -91,6 +100,7 @@ int OrganProcessor::getCurrentProgram()
 
 void OrganProcessor::setCurrentProgram (int index)
 {
+    const MessageThreadHold hold { wrapperType };
     programBank.loadProgram (index);
 }
 
@@ -107,11 +117,13 @@ void OrganProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void OrganProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const MessageThreadHold hold { wrapperType };
     savedState.write (destData);
 }
 
 void OrganProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const MessageThreadHold hold { wrapperType };
     if (sizeInBytes > 0 && savedState.restore (data, (size_t) sizeInBytes))
         hostWorkarounds.stateRestored();
 }

@@ -3,6 +3,8 @@
 #include "engine/OrganEngine.h"
 #include "plugin/EditorConnection.h"
 #include "plugin/KeyboardLink.h"
+#include "plugin/MessageThreadHold.h"
+#include "plugin/MeterLevels.h"
 #include "plugin/learn/HostMoves.h"
 #include "plugin/learn/MidiLearn.h"
 #include "plugin/presets/ProgramBank.h"
@@ -14,8 +16,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
-#include <atomic>
+#include <optional>
 
 class OrganProcessor : public juce::AudioProcessor
 {
@@ -54,12 +55,24 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    juce::AudioProcessorValueTreeState apvts;
+    // What the message thread's timer does with the moves made on the audio thread (a recalled
+    // program, a learnt controller), done now: for an offline render or a test between blocks.
+    void forwardMovesToHost();
+
+private:
+    // First, so that it is held while every other part is built and destroyed (see the class).
+    std::optional<MessageThreadHold> lifetimeHold { std::in_place, wrapperType };
 
 public:
-    // The editor's keyboard plays and shows this state on the message thread; the link carries
-    // its keys to the audio thread and the host's notes back, without a shared lock.
+    // The editor attaches its controls to the parameters, plays and shows the keyboard's state and
+    // reads the meter's levels.
+    juce::AudioProcessorValueTreeState apvts;
     juce::MidiKeyboardState keyboardState;
+    MeterLevels meterLevels;
+
+private:
+    // The link carries the keyboard's keys to the audio thread and the host's notes back, without
+    // a shared lock.
     KeyboardLink keyboardLink { keyboardState };
 
     // Parameters moved on the audio thread, told to the host from the message thread.
@@ -72,13 +85,7 @@ public:
     // Change recalling them when switched on.
     ProgramBank programBank { apvts, hostMoves, HostWorkarounds::programChangeArrivesAsController127 (wrapperType) };
 
-private:
     OrganEngine engine;
-
-public:
-    MeterLevels meterLevels;
-
-private:
     HostWorkarounds hostWorkarounds { apvts };
 
     // The project as a host stores it: the parameters and the optional parts.
@@ -86,10 +93,10 @@ private:
     ProgramChangePart programChangePart { programBank.programChanges() };
     SavedState savedState { apvts, { &midiLearnPart, &programChangePart } };
 
-    Params::LiveValues liveValues() const;
-
     // Last, so that it goes first: what the standalone program adds (its MIDI inputs).
     std::unique_ptr<StandaloneCompanion> standaloneCompanion;
+
+    Params::LiveValues liveValues() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrganProcessor)
 };

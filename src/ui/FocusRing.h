@@ -9,7 +9,7 @@ namespace rir::ui
 
 // Whether a control shows that it has the keyboard focus. Shown when the focus came from the
 // keyboard or the program (Tab, a screen reader), or once a key was used on the control; not
-// when a mouse click gave it, so a mouse user sees the editor exactly as before.
+// when a mouse click gave it, so a mouse user never sees a ring.
 class FocusRing
 {
 public:

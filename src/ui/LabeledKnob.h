@@ -33,7 +33,7 @@ public:
     public:
         Knob()
         {
-            // Tab reaches the knob; a click turns it as before and takes no focus.
+            // Tab reaches the knob; a click turns it and takes no focus.
             setWantsKeyboardFocus (true);
             setMouseClickGrabsKeyboardFocus (false);
             hideTextBox(); // built by the base class, before its rebuilds reach this one
@@ -128,7 +128,7 @@ public:
         // The value text box (rebuilt on every look-and-feel and text box style change) says
         // what the slider's own value says: a screen reader would read it twice, and as an
         // editable label it would be a second Tab stop that opens its editor. A click on it must
-        // not hand the knob the focus either; a click still edits it, as before.
+        // not hand the knob the focus either; a click still edits it.
         void hideTextBox()
         {
             for (auto* child : getChildren())

@@ -1,5 +1,5 @@
-#include "OrganDesign.h"
-#include "SimdKernels.h"
+#include "engine/OrganDesign.h"
+#include "engine/SimdKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // by side must agree within 1e-6 on every sample, for every kernel this CPU runs, at several
 // sample rates and block sizes.
 #include "LiveParameters.h"
-#include "OrganEngine.h"
-#include "Presets.h"
+#include "engine/OrganEngine.h"
+#include "engine/Presets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "AudioChecks.h"
 #include "LiveParameters.h"
-#include "OrganEngine.h"
+#include "engine/OrganEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "AudioChecks.h"
 #include "LiveParameters.h"
-#include "OrganEngine.h"
-#include "OutputGainStage.h"
-#include "OverdriveStage.h"
+#include "engine/OrganEngine.h"
+#include "engine/OutputGainStage.h"
+#include "engine/OverdriveStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

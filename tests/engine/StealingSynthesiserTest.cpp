@@ -1,7 +1,7 @@
 // The allocation-free voice stealer against the framework's own policy: driven identically,
 // both synthesisers must steal the same voice in every situation.
 #include "AllocationCounter.h"
-#include "StealingSynthesiser.h"
+#include "engine/StealingSynthesiser.h"
 
 #include <gtest/gtest.h>
 

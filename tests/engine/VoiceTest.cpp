@@ -1,4 +1,4 @@
-#include "OrganSynth.h"
+#include "engine/OrganSynth.h"
 #include "AudioChecks.h"
 
 #include <gtest/gtest.h>

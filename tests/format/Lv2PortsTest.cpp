@@ -3,8 +3,8 @@
 // (written by ruv_render, see tests/CMakeLists.txt), its presets through lilv's state API, the
 // pedals and controllers, and hostile port values.
 #include "AllocationCounter.h"
-#include "ParameterTable.h"
-#include "Presets.h"
+#include "engine/ParameterTable.h"
+#include "engine/Presets.h"
 #include "Score.h"
 #include "lv2/PortLayout.h"
 

@@ -58,8 +58,8 @@ namespace
         }
 
         // Two controllers learnt, as the editor saves them.
-        processor.midiLearn.setMapping (Params::bar1, MidiLearn::Mapping { 1, 12, false });
-        processor.midiLearn.setMapping (Params::volume, MidiLearn::Mapping { 16, 11, true });
+        processor.editorConnection().midiLearn.setMapping (Params::bar1, MidiLearn::Mapping { 1, 12, false });
+        processor.editorConnection().midiLearn.setMapping (Params::volume, MidiLearn::Mapping { 16, 11, true });
         juce::MemoryBlock mapped;
         processor.getStateInformation (mapped);
         if (! write (folder.getChildFile ("with-mappings.state"), mapped))
@@ -93,7 +93,7 @@ namespace
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 12, value), 0);
             midi.addEvent (juce::MidiMessage::controllerEvent (16, 11, value), 3);
             processor.processBlock (block, midi);
-            processor.hostMoves.forward();
+            processor.forwardMovesToHost();
         }
         processor.releaseResources();
         juce::MemoryBlock moved;
@@ -102,14 +102,14 @@ namespace
             return 1;
 
         // The same with Program Change recalling presets, and a program recalled.
-        processor.programBank.programChanges().setEnabled (true);
+        processor.editorConnection().presets.programChanges().setEnabled (true);
         processor.prepareToPlay (48000.0, 64);
         {
             juce::AudioBuffer<float> block (2, 64);
             juce::MidiBuffer midi;
             midi.addEvent (juce::MidiMessage::programChange (1, 2), 0);
             processor.processBlock (block, midi);
-            processor.hostMoves.forward();
+            processor.forwardMovesToHost();
         }
         processor.releaseResources();
         juce::MemoryBlock recalling;

@@ -50,7 +50,7 @@ namespace
         for (int number = 0; number < 120; ++number)
             midi.addEvent (juce::MidiMessage::controllerEvent (1 + number % 16, number, (number * 37) % 128), number);
         processor.processBlock (buffer, midi);
-        processor.hostMoves.forward(); // the host is told, as the message thread does
+        processor.forwardMovesToHost(); // the host is told, as the message thread does
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             for (int i = 0; i < blockSize; ++i)
@@ -94,10 +94,10 @@ namespace
         if (! sameShape (first.apvts.copyState(), second.apvts.copyState()))
             fail ("second instance holds another tree:", second.apvts.copyState().toXmlString());
 
-        if (first.midiLearn.mappings() != second.midiLearn.mappings())
+        if (first.editorConnection().midiLearn.mappings() != second.editorConnection().midiLearn.mappings())
             fail ("second instance maps other controllers", {});
 
-        if (first.programBank.programChanges().isEnabled() != second.programBank.programChanges().isEnabled())
+        if (first.editorConnection().presets.programChanges().isEnabled() != second.editorConnection().presets.programChanges().isEnabled())
             fail ("second instance answers Program Change otherwise", {});
     }
 

@@ -181,6 +181,31 @@ TEST (HostedProgramChangeNumbers, ANumberWithNoPresetDoesNothing)
 }
 
 #if JUCE_PLUGINHOST_LV2
+// The framework's LV2 client builds, restores and deletes the organ on the host's thread while
+// its own message thread forwards moves to the host every 30 ms and flushes the parameter tree:
+// instances restored and deleted at every phase of those timers, with moves pending, leave the
+// host standing (a timer firing into a part being destroyed ends the process).
+TEST (HostedPresets, Lv2InstancesRestoredAndDeletedWhileTheirTimersRunLeaveTheHostStanding)
+{
+    PresetFolder folder;
+    writeProgram5 (folder);
+    rir::host::PluginHost host;
+    const auto project = projectWithSwitch (HostedFormat::lv2(), true);
+
+    for (int round = 0; round < 48; ++round)
+    {
+        Instance instance (host, HostedFormat::lv2(), project);
+        ASSERT_NE (instance.plugin, nullptr);
+        juce::MidiBuffer recall;
+        recall.addEvent (juce::MidiMessage::programChange (1, round % 2 == 0 ? 4 : 0), 0);
+        instance.play (recall);
+        juce::Thread::sleep (round % 37);
+        instance.plugin->setStateInformation (project.getData(), (int) project.getSize());
+        instance.play (recall);
+        juce::Thread::sleep ((round * 7) % 41);
+    }
+}
+
 // The same preset recalled in the VST3 and in the LV2 plays the same samples afterwards.
 TEST (HostedPresets, AProgramRecalledInOneFormatPlaysAsInTheOther)
 {

@@ -1,7 +1,7 @@
 // The hosted bundle against the straightforward reference organ: through the VST3 boundary, with
 // notes, stealing, the sustain pedal, program changes and host automation, the plug-in's output
 // stays within 1e-6 of the reference's.
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "PluginHost.h"
 #include "ReferenceOrgan.h"
 

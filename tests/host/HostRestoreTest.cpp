@@ -2,7 +2,7 @@
 // chosen in the host's list or the editor, parameters moved, blocks processed or not. Checked
 // through the built VST3 and LV2 bundles in JUCE's hosts, as a DAW or a validator drives them.
 #include "HostedFormat.h"
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "PinnedStates.h"
 #include "PresetFolder.h"
 

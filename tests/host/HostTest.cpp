@@ -2,7 +2,7 @@
 // every behaviour is checked in both formats, and the two formats against each other.
 #include "AllocationCounter.h"
 #include "HostedFormat.h"
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "RenderInBlocks.h"
 
 #include <gtest/gtest.h>

@@ -131,14 +131,14 @@ TEST (BlockProcessing, OnScreenKeyboardNotesSoundInTheNextBlockAndHostNotesLight
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::noteOn (3, 50, 1.0f), 10);
     processor.processBlock (buffer, host);
-    processor.keyboardLink.showHostNotes(); // the editor's timer does this on the message thread
+    processor.editorConnection().keyboardLink.showHostNotes(); // the editor's timer does this on the message thread
     EXPECT_TRUE (processor.keyboardState.isNoteOn (3, 50));
 
     juce::MidiBuffer allOff;
     allOff.addEvent (juce::MidiMessage::allNotesOff (1), 0);
     allOff.addEvent (juce::MidiMessage::allNotesOff (3), 0);
     processor.processBlock (buffer, allOff);
-    processor.keyboardLink.showHostNotes();
+    processor.editorConnection().keyboardLink.showHostNotes();
     EXPECT_FALSE (processor.keyboardState.isNoteOnForChannels (0xffff, 50));
     EXPECT_FALSE (processor.keyboardState.isNoteOnForChannels (0xffff, 72));
 }

@@ -74,13 +74,13 @@ TEST (MidiLearn, NothingChangesUntilAControllerIsMapped)
 
     const Render expected (quiet, 2048, 512, notes);
     const Render actual (busy, 2048, 512, controllers);
-    busy.hostMoves.forward();
+    busy.forwardMovesToHost();
 
     for (int i = 0; i < 2048; ++i)
         ASSERT_EQ (actual.output.getSample (0, i), expected.output.getSample (0, i)) << i;
     EXPECT_EQ (test::parameterValues (busy.apvts), test::parameterValues (quiet.apvts));
     EXPECT_EQ (test::saveState (busy), test::saveState (quiet));
-    EXPECT_FALSE (busy.midiLearn.hasMappings());
+    EXPECT_FALSE (busy.editorConnection().midiLearn.hasMappings());
 }
 
 TEST (MidiLearn, LearnsTheNextControllerAndMovesItsParameterInThatBlockAndTellsTheHost)
@@ -89,32 +89,32 @@ TEST (MidiLearn, LearnsTheNextControllerAndMovesItsParameterInThatBlockAndTellsT
     processor.prepareToPlay (48000.0, 256);
     HostView host (processor);
 
-    processor.midiLearn.startLearning (Params::bar1);
-    EXPECT_EQ (processor.midiLearn.learningParameter(), (int) Params::bar1);
+    processor.editorConnection().midiLearn.startLearning (Params::bar1);
+    EXPECT_EQ (processor.editorConnection().midiLearn.learningParameter(), (int) Params::bar1);
 
     // The pedals and the channel-mode messages are never learnt; controller 12 then is.
     juce::MidiBuffer midi;
     for (const int number : { 64, 66, 120, 121, 123, 127 })
         midi.addEvent (juce::MidiMessage::controllerEvent (1, number, 127), 0);
     play (processor, midi);
-    EXPECT_EQ (processor.midiLearn.learningParameter(), (int) Params::bar1);
-    EXPECT_FALSE (processor.midiLearn.hasMappings());
+    EXPECT_EQ (processor.editorConnection().midiLearn.learningParameter(), (int) Params::bar1);
+    EXPECT_FALSE (processor.editorConnection().midiLearn.hasMappings());
 
     play (processor, controller (1, 12, 0, 40));
-    EXPECT_EQ (processor.midiLearn.learningParameter(), MidiLearn::noParameter);
+    EXPECT_EQ (processor.editorConnection().midiLearn.learningParameter(), MidiLearn::noParameter);
 
     // The learning message itself already moved the drawbar, in its own block, and the controller
     // plays it before the message thread has mapped it.
     EXPECT_EQ (valueOf (processor, Params::bar1), 0.0f);
     play (processor, controller (1, 12, 127));
     EXPECT_EQ (valueOf (processor, Params::bar1), 1.0f);
-    EXPECT_FALSE (processor.midiLearn.hasMappings());
+    EXPECT_FALSE (processor.editorConnection().midiLearn.hasMappings());
     play (processor, controller (1, 12, 0));
 
-    processor.midiLearn.applyLearnt();
-    ASSERT_TRUE (processor.midiLearn.mappingOf (Params::bar1).has_value());
-    EXPECT_EQ (*processor.midiLearn.mappingOf (Params::bar1), (Mapping { 1, 12, false }));
-    EXPECT_EQ (MidiLearn::describe (*processor.midiLearn.mappingOf (Params::bar1)), "CC 12, channel 1");
+    processor.editorConnection().midiLearn.applyLearnt();
+    ASSERT_TRUE (processor.editorConnection().midiLearn.mappingOf (Params::bar1).has_value());
+    EXPECT_EQ (*processor.editorConnection().midiLearn.mappingOf (Params::bar1), (Mapping { 1, 12, false }));
+    EXPECT_EQ (MidiLearn::describe (*processor.editorConnection().midiLearn.mappingOf (Params::bar1)), "CC 12, channel 1");
 
     // Another channel is another controller: nothing moves.
     play (processor, controller (2, 12, 127));
@@ -125,7 +125,7 @@ TEST (MidiLearn, LearnsTheNextControllerAndMovesItsParameterInThatBlockAndTellsT
 
     // The host hears of it from the message thread, as a gesture with the new value.
     host.changes.clear();
-    processor.hostMoves.forward();
+    processor.forwardMovesToHost();
     EXPECT_EQ (processor.apvts.getParameter ("bar1")->getValue(), 1.0f);
     ASSERT_EQ (host.changes.size(), 1u);
     EXPECT_EQ (host.changes[0], (std::pair<int, float> { (int) Params::bar1, 1.0f }));
@@ -153,19 +153,19 @@ TEST (MidiLearn, TheControllerSpansTheWholeRangeReversedWhenInverted)
         SCOPED_TRACE (juce::String (Params::table[c.row].id) + (c.inverted ? " inverted " : " ") + juce::String (c.value));
         OrganProcessor processor;
         processor.prepareToPlay (48000.0, 256);
-        processor.midiLearn.setMapping (c.row, Mapping { 3, 20, c.inverted });
+        processor.editorConnection().midiLearn.setMapping (c.row, Mapping { 3, 20, c.inverted });
         play (processor, controller (3, 20, c.value));
         EXPECT_NEAR (valueOf (processor, c.row), c.expected, 1e-5f);
 
         // The value the host is told of lands the parameter on the same number.
-        processor.hostMoves.forward();
+        processor.forwardMovesToHost();
         auto* parameter = processor.apvts.getParameter (Params::table[c.row].id);
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), c.expected, 1e-5f);
     }
 
     // Middle of the volume's skewed range: the parameter's own mapping of the normalised value.
     OrganProcessor processor;
-    processor.midiLearn.setMapping (Params::volume, Mapping { 1, 7, false });
+    processor.editorConnection().midiLearn.setMapping (Params::volume, Mapping { 1, 7, false });
     play (processor, controller (1, 7, 100));
     const auto* volume = processor.apvts.getParameter ("volume");
     EXPECT_FLOAT_EQ (valueOf (processor, Params::volume), volume->convertFrom0to1 (100.0f / 127.0f));
@@ -174,7 +174,7 @@ TEST (MidiLearn, TheControllerSpansTheWholeRangeReversedWhenInverted)
 TEST (MidiLearn, AControllerMovesOneParameterAndForgettingStopsIt)
 {
     OrganProcessor processor;
-    auto& learn = processor.midiLearn;
+    auto& learn = processor.editorConnection().midiLearn;
     learn.setMapping (Params::bar1, Mapping { 1, 12, false });
     learn.setMapping (Params::bar2, Mapping { 1, 13, false });
 
@@ -269,7 +269,7 @@ namespace
 TEST (MidiLearn, ALearnRacingAMappingLeavesTheControllerOnOneParameter)
 {
     OrganProcessor processor;
-    auto& learn = processor.midiLearn;
+    auto& learn = processor.editorConnection().midiLearn;
     const auto learning = controller (1, 12, 64);
     const auto parametersOnController12 = [&learn]
     {
@@ -318,17 +318,17 @@ TEST (MidiLearn, MappingsAreSavedWithTheStateAndRestoredIntoANewInstance)
 {
     OrganProcessor source;
     const auto unmapped = test::saveState (source);
-    source.midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
-    source.midiLearn.setMapping (Params::volume, Mapping { 16, 119, true });
+    source.editorConnection().midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
+    source.editorConnection().midiLearn.setMapping (Params::volume, Mapping { 16, 119, true });
     test::setParameter (source.apvts, "drive", 0.7f);
     const auto saved = test::saveState (source);
     EXPECT_NE (saved, unmapped);
 
     OrganProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (*restored.midiLearn.mappingOf (Params::bar1), (Mapping { 1, 12, false }));
-    EXPECT_EQ (*restored.midiLearn.mappingOf (Params::volume), (Mapping { 16, 119, true }));
-    EXPECT_FALSE (restored.midiLearn.mappingOf (Params::bar2).has_value());
+    EXPECT_EQ (*restored.editorConnection().midiLearn.mappingOf (Params::bar1), (Mapping { 1, 12, false }));
+    EXPECT_EQ (*restored.editorConnection().midiLearn.mappingOf (Params::volume), (Mapping { 16, 119, true }));
+    EXPECT_FALSE (restored.editorConnection().midiLearn.mappingOf (Params::bar2).has_value());
     EXPECT_EQ (test::parameterValues (restored.apvts), test::parameterValues (source.apvts));
     EXPECT_EQ (test::saveState (restored), saved);
 
@@ -337,7 +337,7 @@ TEST (MidiLearn, MappingsAreSavedWithTheStateAndRestoredIntoANewInstance)
 
     // Undoing to a state without mappings (as a host's undo does) forgets them.
     restored.setStateInformation (unmapped.getData(), (int) unmapped.getSize());
-    EXPECT_FALSE (restored.midiLearn.hasMappings());
+    EXPECT_FALSE (restored.editorConnection().midiLearn.hasMappings());
     EXPECT_EQ (test::saveState (restored), unmapped);
 }
 
@@ -348,8 +348,8 @@ TEST (MidiLearn, EveryMoveIsSavedAsPlayed)
 {
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    processor.midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
-    processor.midiLearn.setMapping (Params::volume, Mapping { 1, 7, true });
+    processor.editorConnection().midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
+    processor.editorConnection().midiLearn.setMapping (Params::volume, Mapping { 1, 7, true });
 
     const auto savedValue = [&processor] (const char* id) { return (float) test::savedValue (test::saveState (processor), id); };
 
@@ -360,7 +360,7 @@ TEST (MidiLearn, EveryMoveIsSavedAsPlayed)
     {
         play (processor, controller (1, move.controller, move.value));
         EXPECT_NEAR (savedValue (Params::table[move.row].id), move.expected, 1.0e-6f) << "before the host heard of " << move.value;
-        processor.hostMoves.forward();
+        processor.forwardMovesToHost();
         EXPECT_NEAR (savedValue (Params::table[move.row].id), move.expected, 1.0e-6f) << "after the host heard of " << move.value;
         EXPECT_NEAR (test::parameterValues (processor.apvts)[Params::table[move.row].id], move.expected, 1.0e-6f);
     }
@@ -385,7 +385,7 @@ TEST (MidiLearn, AReaderThatKnowsNothingOfMappingsRestoresTheValues)
     OrganProcessor source;
     test::setParameter (source.apvts, "bar1", 0.25f);
     test::setParameter (source.apvts, "volume", -3.0f);
-    source.midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
+    source.editorConnection().midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
     const auto saved = test::saveState (source);
 
     OrganProcessor old;
@@ -428,7 +428,7 @@ TEST (MidiLearn, BadMappingDataIsIgnoredPieceByPieceAndNeverCostsAValue)
 
     std::vector<std::pair<int, Mapping>> found;
     for (size_t row = 0; row < Params::count; ++row)
-        if (const auto mapping = restored.midiLearn.mappingOf ((Params::Index) row))
+        if (const auto mapping = restored.editorConnection().midiLearn.mappingOf ((Params::Index) row))
             found.push_back ({ (int) row, *mapping });
     const std::vector<std::pair<int, Mapping>> expected { { Params::bar1, { 1, 12, false } }, { Params::perc, { 16, 119, true } } };
     EXPECT_EQ (found, expected);
@@ -455,7 +455,7 @@ TEST (MidiLearn, AControllerIsHeardNoLaterThanTheBlockItArrivesIn)
     {
         SCOPED_TRACE (blockSize);
         OrganProcessor mapped, plain;
-        mapped.midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
+        mapped.editorConnection().midiLearn.setMapping (Params::bar1, Mapping { 1, 12, false });
         for (auto* processor : { &mapped, &plain })
             processor->prepareToPlay (48000.0, blockSize);
 

@@ -47,31 +47,31 @@ TEST (ProgramChange, RecallsPresetsInItsBlockOnlyWhenSwitchedOn)
     // A registration saved as program 5, then the controls moved elsewhere.
     test::setParameter (processor.apvts, "bar1", 0.123f);
     test::setParameter (processor.apvts, "volume", -20.0f);
-    ASSERT_TRUE (processor.programBank.saveAsNew ("Slow Ballad"));
+    ASSERT_TRUE (processor.editorConnection().presets.saveAsNew ("Slow Ballad"));
     test::setParameter (processor.apvts, "bar1", 0.8f);
     test::setParameter (processor.apvts, "volume", -5.0f);
     const auto before = test::parameterValues (processor.apvts);
 
     // Off (the default): Program Change does nothing.
-    EXPECT_FALSE (processor.programBank.programChanges().isEnabled());
+    EXPECT_FALSE (processor.editorConnection().presets.programChanges().isEnabled());
     play (processor, programChange (4));
-    processor.hostMoves.forward();
+    processor.forwardMovesToHost();
     EXPECT_EQ (test::parameterValues (processor.apvts), before);
 
     // On: program 5 from the block the message arrives in, on any channel; then the host hears.
-    processor.programBank.programChanges().setEnabled (true);
+    processor.editorConnection().presets.programChanges().setEnabled (true);
     play (processor, programChange (4, 100, 16));
     EXPECT_NEAR (valueOf (processor, Params::bar1), 0.123f, 1e-6f);
     EXPECT_NEAR (valueOf (processor, Params::volume), -20.0f, 1e-4f);
-    EXPECT_EQ (processor.programBank.programChanges().lastRecalled(), 5);
-    processor.hostMoves.forward();
+    EXPECT_EQ (processor.editorConnection().presets.programChanges().lastRecalled(), 5);
+    processor.forwardMovesToHost();
     EXPECT_NEAR (test::parameterValues (processor.apvts)["bar1"], 0.123f, 1e-6f);
     EXPECT_NEAR (test::savedValue (test::saveState (processor), "bar1"), 0.123, 1e-6);
 
     // A number no preset has does nothing.
     const auto recalled = test::parameterValues (processor.apvts);
     play (processor, programChange (99));
-    processor.hostMoves.forward();
+    processor.forwardMovesToHost();
     EXPECT_EQ (test::parameterValues (processor.apvts), recalled);
 
     // A factory program sets what choosing it in the box sets: its listed values, the others stay.
@@ -81,7 +81,7 @@ TEST (ProgramChange, RecallsPresetsInItsBlockOnlyWhenSwitchedOn)
             test::setParameter (instance->apvts, id, value);
     chosen.setCurrentProgram (1);
     play (processor, programChange (1));
-    processor.hostMoves.forward();
+    processor.forwardMovesToHost();
     const auto byProgramChange = test::parameterValues (processor.apvts);
     for (const auto& [id, value] : test::parameterValues (chosen.apvts))
         EXPECT_NEAR (byProgramChange.at (id), value, 1e-6f) << id;
@@ -89,7 +89,7 @@ TEST (ProgramChange, RecallsPresetsInItsBlockOnlyWhenSwitchedOn)
     // Controller 127 is a channel mode message here, not a program (it is a program only where
     // the framework's VST3 client turns one into it).
     play (processor, juce::MidiBuffer ([] { juce::MidiBuffer m; m.addEvent (juce::MidiMessage::controllerEvent (1, 127, 4), 0); return m; }()));
-    processor.hostMoves.forward();
+    processor.forwardMovesToHost();
     EXPECT_EQ (test::parameterValues (processor.apvts), byProgramChange);
 }
 
@@ -105,7 +105,7 @@ TEST (ProgramChange, TheNewSoundStartsNoLaterThanTheMessageAtEveryBlockSize)
         for (auto* processor : { &recalling, &steady })
         {
             processor->prepareToPlay (48000.0, blockSize);
-            processor->programBank.programChanges().setEnabled (true);
+            processor->editorConnection().presets.programChanges().setEnabled (true);
         }
 
         // A chord for 4 blocks, then Program Change 0 (Full Gospel) on the last sample of block 5.
@@ -144,31 +144,31 @@ TEST (ProgramChange, APresetAnotherInstanceSavedIsRecalledAfterTheFolderIsReadAg
     PresetFolder folder;
     OrganProcessor saving, recalling;
     recalling.prepareToPlay (48000.0, 256);
-    recalling.programBank.programChanges().setEnabled (true);
-    EXPECT_FALSE (recalling.programBank.refreshIfFolderChanged()) << "nothing changed yet";
+    recalling.editorConnection().presets.programChanges().setEnabled (true);
+    EXPECT_FALSE (recalling.editorConnection().presets.refreshIfFolderChanged()) << "nothing changed yet";
 
     juce::Thread::sleep (20); // the folder's time moves on
     test::setParameter (saving.apvts, "bar1", 0.321f);
-    ASSERT_TRUE (saving.programBank.saveAsNew ("From Elsewhere"));
+    ASSERT_TRUE (saving.editorConnection().presets.saveAsNew ("From Elsewhere"));
 
     // Control: before it reads the folder again, the other instance has no program 5.
     play (recalling, programChange (4));
     EXPECT_NEAR (valueOf (recalling, Params::bar1), 0.9f, 1e-6f);
 
-    EXPECT_TRUE (recalling.programBank.refreshIfFolderChanged());
+    EXPECT_TRUE (recalling.editorConnection().presets.refreshIfFolderChanged());
     play (recalling, programChange (4));
     EXPECT_NEAR (valueOf (recalling, Params::bar1), 0.321f, 1e-6f);
-    EXPECT_FALSE (recalling.programBank.refreshIfFolderChanged());
+    EXPECT_FALSE (recalling.editorConnection().presets.refreshIfFolderChanged());
 
     // The timer reads the folder by itself while the message loop runs, and the value recalled
     // from the new preset is the one the project saves.
     juce::Thread::sleep (20);
     test::setParameter (saving.apvts, "bar1", 0.654f);
-    ASSERT_TRUE (saving.programBank.saveAsNew ("Later Still")); // program 6
+    ASSERT_TRUE (saving.editorConnection().presets.saveAsNew ("Later Still")); // program 6
     const auto end = juce::Time::getMillisecondCounter() + 2500;
     test::dispatchUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
     play (recalling, programChange (5));
-    recalling.hostMoves.forward();
+    recalling.forwardMovesToHost();
     test::dispatchUntil ([] { return false; }, 100);
     EXPECT_NEAR (test::savedValue (test::saveState (recalling), "bar1"), 0.654, 1e-6);
 }
@@ -236,11 +236,11 @@ TEST (ProgramChange, PipesAndEndlessDevicesInTheFolderAreSkippedUnread)
     watchdog.at ("making an instance");
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    const auto& entries = processor.programBank.library().getEntries();
+    const auto& entries = processor.editorConnection().presets.library().getEntries();
     ASSERT_EQ (entries.size(), 1u);
     EXPECT_EQ (entries.front().preset.name, "Good");
 
-    processor.programBank.programChanges().setEnabled (true);
+    processor.editorConnection().presets.programChanges().setEnabled (true);
     play (processor, programChange (4));
     EXPECT_NEAR (valueOf (processor, Params::bar1), 0.321f, 1e-6f);
 
@@ -250,13 +250,13 @@ TEST (ProgramChange, PipesAndEndlessDevicesInTheFolderAreSkippedUnread)
     ASSERT_TRUE (folder.addPipe ("Another Pipe.ruvpreset"));
     const auto end = juce::Time::getMillisecondCounter() + 2500;
     test::dispatchUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
-    EXPECT_FALSE (processor.programBank.refreshIfFolderChanged()) << "the timer read the change already";
+    EXPECT_FALSE (processor.editorConnection().presets.refreshIfFolderChanged()) << "the timer read the change already";
     EXPECT_EQ (entries.size(), 1u);
 
     // The folder gone: no user presets, the factory ones still recalled.
     watchdog.at ("the scan of a folder that is gone");
     ASSERT_TRUE (folder.folder.deleteRecursively());
-    EXPECT_TRUE (processor.programBank.refreshIfFolderChanged());
+    EXPECT_TRUE (processor.editorConnection().presets.refreshIfFolderChanged());
     EXPECT_TRUE (entries.empty());
     play (processor, programChange (0));
     const auto& fullGospel = Presets::getFactoryPresets().front().values;
@@ -281,16 +281,16 @@ TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)
     const auto off = test::saveState (processor);
     EXPECT_FALSE (juce::ValueTree::readFromData (off.getData(), off.getSize()).getChildWithName ("PROGRAM_CHANGE").isValid());
 
-    processor.programBank.programChanges().setEnabled (true);
+    processor.editorConnection().presets.programChanges().setEnabled (true);
     const auto on = test::saveState (processor);
     EXPECT_NE (on, off);
 
     OrganProcessor reopened;
     reopened.setStateInformation (on.getData(), (int) on.getSize());
-    EXPECT_TRUE (reopened.programBank.programChanges().isEnabled());
+    EXPECT_TRUE (reopened.editorConnection().presets.programChanges().isEnabled());
     EXPECT_EQ (test::saveState (reopened), on);
     reopened.setStateInformation (off.getData(), (int) off.getSize());
-    EXPECT_FALSE (reopened.programBank.programChanges().isEnabled());
+    EXPECT_FALSE (reopened.editorConnection().presets.programChanges().isEnabled());
     EXPECT_EQ (test::saveState (reopened), off);
 
     // Anything but a plain "on" is off.
@@ -300,7 +300,7 @@ TEST (ProgramChange, TheSwitchIsSavedWithTheProjectOnlyWhenOn)
         tree.appendChild (juce::ValueTree ("PROGRAM_CHANGE", { { "recall", odd } }), nullptr);
         const auto bytes = test::encode (tree);
         reopened.setStateInformation (bytes.getData(), (int) bytes.getSize());
-        EXPECT_FALSE (reopened.programBank.programChanges().isEnabled()) << odd.toString();
+        EXPECT_FALSE (reopened.editorConnection().presets.programChanges().isEnabled()) << odd.toString();
     }
 }
 
@@ -314,7 +314,7 @@ TEST (ProgramChange, FloodsAllocateNothingWhilePresetsChange)
     PresetFolder folder;
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    processor.programBank.programChanges().setEnabled (true);
+    processor.editorConnection().presets.programChanges().setEnabled (true);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     midi.ensureSize (65536);
@@ -325,12 +325,12 @@ TEST (ProgramChange, FloodsAllocateNothingWhilePresetsChange)
     for (int block = 0; block < 200; ++block)
     {
         if (block % 10 == 0)
-            last = processor.programBank.saveAsNew ("Flood " + juce::String (block));
+            last = processor.editorConnection().presets.saveAsNew ("Flood " + juce::String (block));
         if (block % 30 == 15 && last)
-            last = processor.programBank.rename (*last, "Renamed " + juce::String (block));
+            last = processor.editorConnection().presets.rename (*last, "Renamed " + juce::String (block));
         if (block % 40 == 39 && last)
-            processor.programBank.remove (*last);
-        processor.hostMoves.forward();
+            processor.editorConnection().presets.remove (*last);
+        processor.forwardMovesToHost();
 
         midi.clear();
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
@@ -342,5 +342,5 @@ TEST (ProgramChange, FloodsAllocateNothingWhilePresetsChange)
         allocations += counter.count();
     }
     EXPECT_EQ (allocations, 0);
-    EXPECT_GT (processor.programBank.programChanges().recallCount(), 0);
+    EXPECT_GT (processor.editorConnection().presets.programChanges().recallCount(), 0);
 }

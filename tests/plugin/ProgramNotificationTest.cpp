@@ -2,7 +2,7 @@
 // the client moves the host's program parameter and has the host re-read the parameters only when
 // it is told, and it reads the program and the values at that moment. It is told on the message
 // thread only: from another thread the client would call the host from a thread of its own.
-#include "Presets.h"
+#include "engine/Presets.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "ParameterTable.h"
-#include "Presets.h"
+#include "engine/ParameterTable.h"
+#include "engine/Presets.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -91,7 +91,7 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
     processor.processBlock (buffer, midi);
 
     // Hardware controllers mapped onto every drawbar and the volume, and played in every block.
-    session::mapControllers (processor.midiLearn);
+    session::mapControllers (processor.editorConnection().midiLearn);
 
     juce::Random random (7), hands (8);
     long allocations = 0;
@@ -115,9 +115,9 @@ TEST (Realtime, ProcessBlockAllocatesNothingWhileStealingPedallingFloodedAutomat
         if (block % 11 == 0)
             processor.keyboardState.allNotesOff (1);
         if (block % 60 == 30)
-            processor.midiLearn.startLearning (Params::drive); // learns from the next block's controllers
-        processor.midiLearn.applyLearnt();
-        processor.hostMoves.forward();
+            processor.editorConnection().midiLearn.startLearning (Params::drive); // learns from the next block's controllers
+        processor.editorConnection().midiLearn.applyLearnt();
+        processor.forwardMovesToHost();
 
         // Host MIDI: more note-ons than note-offs, so that all eight voices stay busy and
         // every few notes steal one; the sustain pedal goes down for 8 blocks of every 16.

@@ -158,9 +158,9 @@ namespace
 
             // MIDI learn from the editor's side: a knob learns the next controller, or all forget.
             if (cycle % 6 == 4)
-                processor.midiLearn.startLearning ((Params::Index) random.nextInt ((int) Params::count));
+                processor.editorConnection().midiLearn.startLearning ((Params::Index) random.nextInt ((int) Params::count));
             if (cycle % 29 == 28)
-                processor.midiLearn.forgetAll();
+                processor.editorConnection().midiLearn.forgetAll();
 
             if (cycle % 7 == 6)
                 editor.reset();

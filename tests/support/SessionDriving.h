@@ -78,7 +78,7 @@ namespace session
     // one renamed, one deleted, the Program Change switch flipped.
     inline void changePresets (OrganProcessor& processor, int cycle)
     {
-        auto& presets = processor.programBank;
+        auto& presets = processor.editorConnection().presets;
         const auto entries = presets.library().getEntries();
         switch (cycle % 4)
         {
@@ -187,13 +187,13 @@ namespace session
         std::vector<juce::MemoryBlock> states;
         const auto save = [&] { juce::MemoryBlock block; processor.getStateInformation (block); states.push_back (block); };
 
-        mapControllers (processor.midiLearn);
+        mapControllers (processor.editorConnection().midiLearn);
         save();
-        processor.midiLearn.forgetAll();
+        processor.editorConnection().midiLearn.forgetAll();
 
-        processor.programBank.programChanges().setEnabled (true);
+        processor.editorConnection().presets.programChanges().setEnabled (true);
         save();
-        processor.programBank.programChanges().setEnabled (false);
+        processor.editorConnection().presets.programChanges().setEnabled (false);
 
         for (int program = 0; program < processor.getNumPrograms(); ++program)
         {

@@ -1,7 +1,7 @@
 #include "HostEar.h"
 #include "MessageLoop.h"
-#include "ParameterTable.h"
-#include "Presets.h"
+#include "engine/ParameterTable.h"
+#include "engine/Presets.h"
 #include "ui/LabeledKnob.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
@@ -303,7 +303,7 @@ TEST (EditorAccessibility, TabWalksPresetBoxKnobsRowByRowAndKeyboardBothWays)
     EXPECT_TRUE (shown.knobs[3]->slider.getAccessibilityHandler()->getCurrentState().isFocused());
     EXPECT_FALSE (shown.knobs[4]->slider.getAccessibilityHandler()->getCurrentState().isFocused());
 
-    // A mouse click turns a knob as before and leaves the focus where it is.
+    // A mouse click turns a knob and leaves the focus where it is.
     for (auto* knob : shown.knobs)
     {
         EXPECT_TRUE (knob->slider.getWantsKeyboardFocus());

@@ -96,7 +96,7 @@ namespace
                   juce::MidiBuffer midi;
                   midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 90), 0);
                   w.processor.processBlock (buffer, midi);
-                  w.processor.midiLearn.applyLearnt(); // as its timer does, without waiting for it
+                  w.processor.editorConnection().midiLearn.applyLearnt(); // as its timer does, without waiting for it
                   runTimersFor (150);
               } },
             { "controllers forgotten", [] (Window& w) { w.editor.chooseMidiLearnItem (Params::bar2, KnobLearnMenu::forgetAllItem); } },

@@ -1,9 +1,9 @@
 #include "MessageLoop.h"
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "ui/LabeledKnob.h"
 #include "ui/LabeledCombo.h"
 #include "ui/PluginEditor.h"
-#include "Presets.h"
+#include "engine/Presets.h"
 #include "TestHelpers.h"
 #include "UiKitTestHelpers.h"
 #include "ui/Theme.h"
@@ -434,7 +434,7 @@ TEST (OrganEditor, AKnobsContextMenuLearnsForgetsAndInvertsItsControllerAndTheKn
     editor.setVisible (true);
     const EditorParts parts (editor);
     auto& knob = dynamic_cast<rir::ui::LabeledKnob&> (*parts.controls[0]);
-    auto& learn = processor.midiLearn;
+    auto& learn = processor.editorConnection().midiLearn;
 
     struct Item
     {

@@ -74,7 +74,7 @@ TEST (KnobLearningPicture, ShowsTheMenuTheMarkTheWaitingKnobAndTheFocusRing)
 
     // 16' has the keyboard focus, 5 1/3' answers controller 12, 8' waits for a controller.
     knobs[0]->slider.focusGained (juce::Component::focusChangedByTabKey);
-    processor.midiLearn.setMapping (Params::bar2, MidiLearn::Mapping { 1, 12, false });
+    processor.editorConnection().midiLearn.setMapping (Params::bar2, MidiLearn::Mapping { 1, 12, false });
     editor.chooseMidiLearnItem (Params::bar3, KnobLearnMenu::learnItem);
     ASSERT_TRUE (knobs[2]->isMarkedWaiting());
     ASSERT_EQ (knobs[1]->getMark(), "CC12");

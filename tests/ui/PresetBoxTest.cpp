@@ -104,7 +104,7 @@ TEST (PresetBox, ListsTheUsersPresetsBelowTheFactoryOnesWithTheirNumbers)
     const PresetFolder folder;
     OrganProcessor processor;
     test::setParameter (processor.apvts, "bar1", 0.25f);
-    ASSERT_TRUE (processor.programBank.saveAsNew ("Slow Ballad"));
+    ASSERT_TRUE (processor.editorConnection().presets.saveAsNew ("Slow Ballad"));
     test::setParameter (processor.apvts, "bar1", 0.75f);
 
     OrganEditor editor (processor.editorConnection());
@@ -130,13 +130,13 @@ TEST (PresetBox, ListsTheUsersPresetsBelowTheFactoryOnesWithTheirNumbers)
     // Chosen from the list, the preset it shows sets its values again.
     ASSERT_TRUE (chooseInList (box, "5  Slow Ballad"));
     EXPECT_FLOAT_EQ (test::parameterValues (processor.apvts)["bar1"], 0.25f);
-    EXPECT_EQ (processor.programBank.shownUserPreset()->preset.name, "Slow Ballad");
+    EXPECT_EQ (processor.editorConnection().presets.shownUserPreset()->preset.name, "Slow Ballad");
     EXPECT_FALSE (box.isMarked());
 
     // A factory preset chosen afterwards is chosen as before.
     ASSERT_TRUE (chooseInList (box, "Jazz Trio"));
     EXPECT_EQ (processor.getCurrentProgram(), 1);
-    EXPECT_EQ (processor.programBank.shownUserPreset(), nullptr);
+    EXPECT_EQ (processor.editorConnection().presets.shownUserPreset(), nullptr);
     EXPECT_EQ (box.getText(), "Jazz Trio");
 }
 
@@ -164,17 +164,17 @@ TEST (PresetBox, TheMenuOffersWhatTheChosenPresetAllows)
     EXPECT_EQ (menuItems (editor.getPresetSelector().menu()), menuFor (false, false));
 
     editor.getPresetSelector().chooseMenuItem (PresetSelector::programChangeItem);
-    EXPECT_TRUE (processor.programBank.programChanges().isEnabled());
+    EXPECT_TRUE (processor.editorConnection().presets.programChanges().isEnabled());
     EXPECT_EQ (menuItems (editor.getPresetSelector().menu()), menuFor (false, true));
 
-    ASSERT_TRUE (processor.programBank.saveAsNew ("Mine"));
+    ASSERT_TRUE (processor.editorConnection().presets.saveAsNew ("Mine"));
     editor.getPresetBox().showPopup(); // the list is read again as it opens
     juce::PopupMenu::dismissAllActiveMenus();
     editor.getPresetBox().setSelectedId (1000, juce::sendNotificationSync);
     EXPECT_EQ (menuItems (editor.getPresetSelector().menu()), menuFor (true, true));
 
     editor.getPresetSelector().chooseMenuItem (PresetSelector::programChangeItem);
-    EXPECT_FALSE (processor.programBank.programChanges().isEnabled());
+    EXPECT_FALSE (processor.editorConnection().presets.programChanges().isEnabled());
 }
 
 TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
@@ -194,7 +194,7 @@ TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
     field.text.setText ("My Gospel");
     press (field.text, JuceKeyPress (JuceKeyPress::returnKey));
     EXPECT_FALSE (field.isAsking());
-    ASSERT_EQ (processor.programBank.library().getEntries().size(), 1u);
+    ASSERT_EQ (processor.editorConnection().presets.library().getEntries().size(), 1u);
     EXPECT_EQ (box.getText(), "5  My Gospel");
     EXPECT_TRUE (folder.file ("My Gospel.ruvpreset").existsAsFile());
 
@@ -222,11 +222,11 @@ TEST (PresetBox, TheNamingFieldSavesRenamesAndCancelsFromTheKeyboard)
     // Saved over with the controls moved; another number; deleted.
     test::setParameter (processor.apvts, "drive", 0.11f);
     editor.getPresetSelector().chooseMenuItem (PresetSelector::saveItem);
-    EXPECT_NEAR (*processor.programBank.shownUserPreset()->preset.values[Params::drive], 0.11f, 1e-6f);
+    EXPECT_NEAR (*processor.editorConnection().presets.shownUserPreset()->preset.values[Params::drive], 0.11f, 1e-6f);
     editor.getPresetSelector().chooseMenuItem (PresetSelector::firstNumberItem + 42);
     EXPECT_EQ (box.getText(), "42  Sunday");
     editor.getPresetSelector().chooseMenuItem (PresetSelector::deleteItem);
-    EXPECT_TRUE (processor.programBank.library().getEntries().empty());
+    EXPECT_TRUE (processor.editorConnection().presets.library().getEntries().empty());
     EXPECT_EQ (box.getNumItems(), 4);
 }
 
@@ -257,8 +257,8 @@ TEST (PresetBox, AProgramRecalledByProgramChangeShowsInTheBox)
     const PresetFolder folder;
     OrganProcessor processor;
     processor.prepareToPlay (48000.0, 64);
-    ASSERT_TRUE (processor.programBank.saveAsNew ("Slow Ballad"));
-    processor.programBank.programChanges().setEnabled (true);
+    ASSERT_TRUE (processor.editorConnection().presets.saveAsNew ("Slow Ballad"));
+    processor.editorConnection().presets.programChanges().setEnabled (true);
     OrganEditor editor (processor.editorConnection());
     auto& box = editor.getPresetBox();
 
@@ -283,7 +283,7 @@ TEST (PresetBox, ChoosingTheShownPresetLoadsItAndAMarkSaysWhenTheSoundDiffers)
     auto& processor = organ.processor;
     auto& editor = organ.open();
     auto& box = editor.getPresetBox();
-    const auto& fullGospel = processor.programBank.factoryPresets().front();
+    const auto& fullGospel = processor.editorConnection().presets.factoryPresets().front();
     const auto playsFullGospel = [&]
     {
         for (size_t row = 0; row < Params::count; ++row)
@@ -322,8 +322,8 @@ TEST (PresetBox, EveryRecallTellsTheHostWithAGestureAroundEachValue)
     ShownOrgan organ;
     auto& processor = organ.processor;
     test::setParameter (processor.apvts, "bar1", 0.123f);
-    ASSERT_TRUE (processor.programBank.saveAsNew ("Mine")); // program 5
-    processor.programBank.programChanges().setEnabled (true);
+    ASSERT_TRUE (processor.editorConnection().presets.saveAsNew ("Mine")); // program 5
+    processor.editorConnection().presets.programChanges().setEnabled (true);
     auto& editor = organ.open();
     test::HostEar ear;
     processor.addListener (&ear);
@@ -338,7 +338,7 @@ TEST (PresetBox, EveryRecallTellsTheHostWithAGestureAroundEachValue)
               juce::MidiBuffer midi;
               midi.addEvent (juce::MidiMessage::programChange (1, 0), 0); // Full Gospel
               processor.processBlock (block, midi);
-              processor.hostMoves.forward();
+              processor.forwardMovesToHost();
           }, 1 },
         { "the host's program change", [&] { processor.setCurrentProgram (2); }, 0 },
     };

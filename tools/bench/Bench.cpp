@@ -1,7 +1,7 @@
 // ruv_bench: what the organ's engine costs, beside the straightforward reference timed in the
 // same run, per kernel: 48 kHz, 512-sample stereo blocks, the median of 5 repetitions.
 #include "LiveParameters.h"
-#include "OrganEngine.h"
+#include "engine/OrganEngine.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "WebOrgan.h"
 
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "face/OrganFace.h"
 
 #include <algorithm>

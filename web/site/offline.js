@@ -9,7 +9,7 @@ export async function watchForUpdates () {
     } catch {
         registration = null;
     }
-    if (!registration) return; // the page works as before, online only
+    if (!registration) return; // no service worker: the page works online only
     const offer = (worker) => {
         if (!navigator.serviceWorker.controller) return; // the first visit: nothing older is running
         const button = document.querySelector ('#update');
