@@ -20,10 +20,7 @@ fi
 cmake --build build-web/native --parallel "$(nproc)" || exit 1
 # Configured again each run: the list of browser cases is read from the test file.
 cmake build-web/native >/dev/null || exit 1
-# A case that fails is run once more before it counts: the new version's reload
-# (web.browser.new_version_replaces_cache) has twice not come within 30 s on a loaded machine,
-# and passed on every run alone; its cause is still open.
-ctest --test-dir build-web/native --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 \
+ctest --test-dir build-web/native --output-on-failure --parallel "$(nproc)" \
     ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
 status=$?
 node web/bench/bench.mjs --quick build-web/site build-web/native/ruv_web_native || echo "(the benchmark did not run)"

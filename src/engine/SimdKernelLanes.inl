@@ -51,6 +51,30 @@ namespace
         return __builtin_bit_cast (float, __builtin_bit_cast (unsigned, x) & mask);
     }
 
+    // Doubles rounded to floats, under wasm SIMD: clang for WebAssembly rounds a vector of doubles
+    // lane by lane (extract, round, insert), so each pair becomes one f32x4.demote_zero_f64x2 and
+    // two are put side by side; the empty asm statements keep clang from merging them back into
+    // the lane-by-lane form.
+#if defined (__wasm_simd128__)
+    [[gnu::always_inline]] inline void narrowToFloats (const double* from, float* to, int count)
+    {
+        typedef double Pair __attribute__ ((vector_size (16)));
+        typedef float Quad __attribute__ ((vector_size (16)));
+        const Pair zero {};
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+        {
+            Quad low = __builtin_convertvector (__builtin_shufflevector (load<Pair> (from + j), zero, 0, 1, 2, 3), Quad);
+            Quad high = __builtin_convertvector (__builtin_shufflevector (load<Pair> (from + j + 2), zero, 0, 1, 2, 3), Quad);
+            __asm__ ("" : "+r" (low));
+            __asm__ ("" : "+r" (high));
+            store (to + j, (Quad) __builtin_shufflevector (low, high, 0, 1, 4, 5));
+        }
+        for (; j < count; ++j)
+            to[j] = (float) from[j];
+    }
+#endif
+
     // A count (of lanes, of samples) as an array extent.
     template <int count>
     constexpr auto extent = static_cast<std::size_t> (count);

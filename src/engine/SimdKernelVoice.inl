@@ -18,6 +18,25 @@ namespace
             return sinCycles (phase);
     }
 
+    // The sines of the phases, rounded to floats. Under wasm SIMD the rounding is a pass of its own
+    // (narrowToFloats): rounded inside the sine loop, lane by lane, it made the voice kernel about
+    // a quarter slower in Chromium (44 against 35 us of CPU for a 128-frame block of eight
+    // voices). Elsewhere the compilers vectorise the one loop at the register's width.
+    template <bool exact>
+    [[gnu::always_inline]] inline void sinesOfPhases (const double* phases, double* sinesBeforeRounding,
+                                                      float* sines, int count)
+    {
+#if defined (__wasm_simd128__)
+        for (int j = 0; j < count; ++j)
+            sinesBeforeRounding[j] = sineOfPhase<exact> (phases[j]);
+        narrowToFloats (sinesBeforeRounding, sines, count);
+#else
+        (void) sinesBeforeRounding;
+        for (int j = 0; j < count; ++j)
+            sines[j] = (float) sineOfPhase<exact> (phases[j]);
+#endif
+    }
+
     // What steps sample by sample, held in vector registers across a render call: the
     // oscillator phases and envelopes, with the per-voice values they step by.
     template <int lanes>
@@ -79,6 +98,7 @@ namespace
         alignas (64) double pitch[samples][voices];
         alignas (64) float panPosition[samples][voices];
         alignas (64) double partialPhase[numPartials][samples][voices];
+        alignas (64) double sineBeforeRounding[samples][voices];
         alignas (64) float sum[samples][voices], sine[samples][voices];
         alignas (64) float left[samples][voices], right[samples][voices];
     };
@@ -127,8 +147,9 @@ namespace
             for (int j = 0; j < cells; ++j)
                 pitch[j] = exp2Small (vibratoDepth * sinCycles (vibratoPhase[j]));
 
+        sinesOfPhases<exact> (panPhase, &at.sineBeforeRounding[0][0], panPosition, cells);
         for (int j = 0; j < cells; ++j)
-            panPosition[j] = (float) sineOfPhase<exact> (panPhase[j]) * panSwing + panCentre;
+            panPosition[j] = panPosition[j] * panSwing + panCentre;
     }
 
     // Partial phases, sample by sample, stored partial by partial.
@@ -153,6 +174,7 @@ namespace
         using OrganDesign::partialThreshold;
 
         float* sum = &at.sum[0][0];
+        double* sineBeforeRounding = &at.sineBeforeRounding[0][0];
         float* sine = &at.sine[0][0];
         const float* percussionLevel = &at.percussion[0][0];
 
@@ -165,8 +187,7 @@ namespace
                 continue;
 
             const double* partialPhase = &at.partialPhase[k][0][0];
-            for (int j = 0; j < cells; ++j)
-                sine[j] = (float) sineOfPhase<exact> (partialPhase[j]);
+            sinesOfPhases<exact> (partialPhase, sineBeforeRounding, sine, cells);
 
             // One loop for every partial (the compiler vectorised only one of two): on the
             // partials without percussion its weight is 0 and the amplitude is the bar.

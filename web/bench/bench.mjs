@@ -1,11 +1,14 @@
 // The page's render speed beside the module's and the native baseline's, in the same run: eight
-// notes held, as times real time, the median of five rounds each:
+// notes held, as times real time, the median of nine rounds each (after one round not counted,
+// which warms the code up):
 //   page          the page's OfflineAudioContext and worklet (SIMD and scalar modules);
 //   module alone  the same module on the page's main thread, 128-frame blocks in one timed loop;
 //   native        the native driver over the same face with the baseline kernels (g++).
 // Then the two ratios that say where time goes: module / native (the compiler and wasm) and
-// page / module (the worklet, the audio graph). Then the release tail on wasm, which has no
-// denormal flush: a block in the 100 ms after the release beside a held one's.
+// page / module (the worklet, the audio graph), each the median of the rounds' own ratios, so a
+// machine whose load changes from round to round moves them less than the speeds. Then the
+// release tail on wasm, which has no denormal flush: a block in the 100 ms after the release
+// beside a held one's.
 // Prints; asserts nothing about time.
 //   node bench.mjs [--quick] <site folder> <ruv_web_native>   (--quick: 5 s a round, no tail)
 import { execFileSync } from 'node:child_process';
@@ -17,7 +20,7 @@ if (!native) {
     console.error ('usage: node bench.mjs [--quick] <site folder> <ruv_web_native>');
     process.exit (2);
 }
-const rate = 48000, seconds = quick ? 5 : 10, rounds = 5, keys = [48, 52, 55, 60, 64, 67, 72, 76];
+const rate = 48000, seconds = quick ? 5 : 10, rounds = 9, keys = [48, 52, 55, 60, 64, 67, 72, 76];
 const median = (values) => values.slice().sort ((a, b) => a - b)[values.length >> 1];
 const server = await serve (site);
 const browser = await launch();
@@ -38,7 +41,8 @@ try {
     }, { keys });
     const speeds = { simd: { page: [], alone: [] }, scalar: { page: [], alone: [] } };
     const nativeRuns = [];
-    for (let round = 0; round < rounds; ++round) {
+    for (let round = -1; round < rounds; ++round) {
+        const counted = round >= 0;
         for (const flavour of ['simd', 'scalar']) {
             const { pageSpeed, aloneSpeed } = await page.evaluate (async ({ flavour, rate, seconds, keys }) => {
                 const { renderScore } = await import ('./engine.js');
@@ -53,10 +57,13 @@ try {
                 for (let block = 0; block < blocks; ++block) organ.ruv_process (128);
                 return { pageSpeed, aloneSpeed: seconds / ((performance.now() - began) / 1000) };
             }, { flavour, rate, seconds, keys });
-            speeds[flavour].page.push (pageSpeed);
-            speeds[flavour].alone.push (aloneSpeed);
+            if (counted) {
+                speeds[flavour].page.push (pageSpeed);
+                speeds[flavour].alone.push (aloneSpeed);
+            }
         }
-        nativeRuns.push (JSON.parse (execFileSync (native, ['bench', String (rate), String (seconds)], { encoding: 'utf8' })).held);
+        const held = JSON.parse (execFileSync (native, ['bench', String (rate), String (seconds)], { encoding: 'utf8' })).held;
+        if (counted) nativeRuns.push (held);
     }
     const nativeSpeed = median (nativeRuns);
     const result = { speeds, tails: {} };
@@ -92,9 +99,12 @@ try {
         line (`module alone, ${flavour}`, median (result.speeds[flavour].alone), '   (the page\'s main thread: no audio graph)');
     }
     line ('native, baseline', nativeSpeed, '   (ruv_web_native, the same face, g++)');
-    const simdModule = median (result.speeds.simd.alone), simdPage = median (result.speeds.simd.page);
-    console.log (`Ratios (SIMD module): module / native ${(simdModule / nativeSpeed).toFixed (2)}, page / module ${(simdPage / simdModule).toFixed (2)}, `
-                 + `page / native ${(simdPage / nativeSpeed).toFixed (2)}`);
+    const ratio = (over, under) => median (over.map ((value, round) => value / under[round])).toFixed (2);
+    for (const flavour of ['simd', 'scalar']) {
+        const { page: pages, alone } = result.speeds[flavour];
+        console.log (`Ratios (${flavour} module, medians of the ${rounds} rounds' ratios): module / native ${ratio (alone, nativeRuns)}, `
+                     + `page / module ${ratio (pages, alone)}, page / native ${ratio (pages, nativeRuns)}`);
+    }
     if (!quick) {
         console.log ('Release tail on wasm (no denormal flush), microseconds per 128-frame block:');
         for (const flavour of ['simd', 'scalar'])

@@ -92,11 +92,17 @@ function browserNotice () {
         notice ('This browser has no Web MIDI (Safari has none): play the on-screen keyboard or the computer keys.');
 }
 
+// The button that reloads into a new version starts no audio: the organ's module and worklet
+// fetched through the old service worker while the new one takes over kept Chromium from
+// activating the new one, and the reload never came (3 clicks in 6 on a loaded machine).
+const startsAudio = (target) => !(target instanceof Element && target.closest ('#update'));
+
 function wireKeys () {
     // The first click or key anywhere starts the audio (browsers allow it only then), and resumes
     // it after the browser paused it; a key on the keyboard plays once the organ runs.
     document.addEventListener ('pointerdown', (e) => {
         if (!isInMenu (e.target)) closeMenu (state);
+        if (!startsAudio (e.target)) return;
         if (!state.audio) start(); else resumeAudio (state);
     }, { capture: true });
     document.addEventListener ('keydown', (e) => {
@@ -105,7 +111,7 @@ function wireKeys () {
             state.learn.cancelLearning(); showLearn (state); saved(); status ('Learning cancelled'); return;
         }
         const onKeyboard = document.activeElement === $('#keyboard') || document.activeElement === document.body;
-        if (!e.repeat && (onKeyboard || e.key === 'Enter' || e.key === ' ')) {
+        if (!e.repeat && (onKeyboard || e.key === 'Enter' || e.key === ' ') && startsAudio (e.target)) {
             if (!state.audio) start(); else resumeAudio (state); // start sets `starting` at once
         }
         if (onKeyboard && state.keyboard.computerKey (e, true)) e.preventDefault();

@@ -3,7 +3,7 @@
 // the browser suspends or interrupts it (a locked phone, a switched output, a background tab) the
 // start button comes back with a plain message, held notes are let go, and the next click or key
 // resumes it.
-import { fetchModule, workletUrl, hasWasmSimd } from './engine.js';
+import { compileModule, createOrganNode, workletUrl, hasWasmSimd } from './engine.js';
 import { notice, status } from './notice.js';
 
 const startButton = () => document.querySelector ('#start');
@@ -40,11 +40,9 @@ export async function startAudio (state, handlers) {
     showButton ('Starting…', 'starting');
     state.starting = (async () => {
         const context = new AudioContext ({ latencyHint: state.latency });
-        const [bytes] = await Promise.all ([fetchModule (hasWasmSimd() ? 'simd' : 'scalar'), context.audioWorklet.addModule (workletUrl)]);
-        const node = new AudioWorkletNode (context, 'ruv-organ', {
-            numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-            processorOptions: { bytes, values: state.values.slice() },
-        });
+        const flavour = hasWasmSimd() ? 'simd' : 'scalar';
+        await Promise.all ([context.audioWorklet.addModule (workletUrl), compileModule (flavour)]);
+        const node = await createOrganNode (context, flavour, { values: state.values.slice() });
         const replies = new Map();
         node.port.onmessage = (e) => {
             const message = e.data;

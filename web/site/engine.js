@@ -24,19 +24,45 @@ export async function fetchModule (flavour) {
     return response.arrayBuffer();
 }
 
+// The organ's module compiled once per page and flavour, off the audio thread. Every audio context
+// (the first start, a restart for another latency, an offline render) instantiates this one
+// module, so its worklet compiles nothing and finds the code the browser has optimised already.
+const compiled = new Map();
+
+export function compileModule (flavour) {
+    if (!compiled.has (flavour)) {
+        const module = fetchModule (flavour).then ((bytes) => WebAssembly.compile (bytes));
+        module.catch (() => compiled.delete (flavour)); // a failed fetch is tried again next time
+        compiled.set (flavour, module);
+    }
+    return compiled.get (flavour);
+}
+
+// The worklet node of the organ in a context whose worklet has the module organ-worklet.js, with
+// processorOptions besides the module (organ-worklet.js lists them). A browser that cannot hand
+// a compiled module to the audio thread (DataCloneError) gets the bytes to compile there.
+export async function createOrganNode (context, flavour, processorOptions) {
+    const make = (code) => new AudioWorkletNode (context, 'ruv-organ', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
+        processorOptions: { ...code, ...processorOptions },
+    });
+    try {
+        return make ({ module: await compileModule (flavour) });
+    } catch (error) {
+        if (error?.name !== 'DataCloneError') throw error;
+        return make ({ bytes: await fetchModule (flavour) });
+    }
+}
+
 // Renders a score offline: events [[frame, status, d1, d2], ...] sorted by frame, the parameter
 // values by row, what Program Change recalls ({ table, enabled }, as the page sends it). Resolves
 // to { left, right } (Float32Array each) and the kernels' name.
 export async function renderScore ({ flavour, rate, frames, events, values = [], programs = null }) {
-    const bytes = await fetchModule (flavour);
     const context = new OfflineAudioContext ({ numberOfChannels: 2, length: frames, sampleRate: rate });
-    await context.audioWorklet.addModule (workletUrl);
-    const node = new AudioWorkletNode (context, 'ruv-organ', {
-        numberOfInputs: 0,
-        numberOfOutputs: 1,
-        outputChannelCount: [2],
-        processorOptions: { bytes, values, events, programs },
-    });
+    await Promise.all ([context.audioWorklet.addModule (workletUrl), compileModule (flavour)]);
+    const node = await createOrganNode (context, flavour, { values, events, programs });
     const ready = new Promise ((resolve) => {
         node.port.onmessage = (e) => { if (e.data.type === 'ready') resolve (e.data); };
     });

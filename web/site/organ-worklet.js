@@ -1,5 +1,6 @@
-// The organ inside the audio thread: the standalone module (bytes handed over by the page),
-// compiled here synchronously, rendering each quantum. process() makes no objects: the output
+// The organ inside the audio thread: the standalone module, compiled by the page and handed over
+// (or its bytes, compiled here synchronously where the browser cannot send a compiled module),
+// rendering each quantum. process() makes no objects: the output
 // views are made once (the module's memory never grows) and messages wait in a ring of fixed size.
 //
 // Messages on the port, page -> worklet:
@@ -11,7 +12,7 @@
 //   { type: 'query', id }                          answered with { type: 'state', id, values, peak }
 // worklet -> page: { type: 'peak', peak } about every 20 ms; { type: 'ready', kernels };
 // { type: 'recalled', program } after a Program Change set program (1..128).
-// processorOptions: { bytes, values: [row values], events: [[frame, status, d1, d2], ...],
+// processorOptions: { module (or bytes), values: [row values], events: [[frame, status, d1, d2], ...],
 // programs: { table, enabled } } where the events (sorted, absolute frames) make a score that
 // plays by itself (offline renders).
 const peakEveryQuanta = 8; // 1024 frames: about 21 ms at 48 kHz
@@ -20,8 +21,8 @@ const liveCapacity = 1024; // messages between two quanta; a flood beyond it is 
 class OrganProcessor extends AudioWorkletProcessor {
     constructor (options) {
         super();
-        const { bytes, values = [], events = [], programs = null } = options.processorOptions;
-        const module = new WebAssembly.Module (bytes);
+        const { module: compiled, bytes, values = [], events = [], programs = null } = options.processorOptions;
+        const module = compiled ?? new WebAssembly.Module (bytes);
         const instance = new WebAssembly.Instance (module, {
             wasi_snapshot_preview1: {
                 clock_time_get: () => 52, // ENOSYS: the engine never reads the clock

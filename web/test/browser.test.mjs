@@ -192,6 +192,45 @@ cases.page_without_simd_takes_scalar = async ({ browser, origin }) => {
     check (problems.length === 0, problems.join ('\n'));
 };
 
+// The module is compiled once by the page and handed to the worklet: a restart for another latency
+// fetches nothing and hands over the same module. A browser that cannot send a compiled module to
+// the audio thread (DataCloneError) gets the bytes, and the organ plays. Controls: the page's
+// nodes are seen to carry a module, and the refusing browser is seen to refuse one.
+cases.page_hands_compiled_module = async ({ browser, origin }) => {
+    const spy = (refuse) => `{
+        const Node = AudioWorkletNode;
+        window.organNodes = [];
+        window.AudioWorkletNode = class extends Node {
+            constructor (context, name, options) {
+                const code = options.processorOptions.module ?? options.processorOptions.bytes;
+                window.organNodes.push ({ code, compiled: code instanceof WebAssembly.Module });
+                if (${refuse} && code instanceof WebAssembly.Module) throw new DOMException ('no modules here', 'DataCloneError');
+                super (context, name, options);
+            }
+        };
+    }`;
+    const { page, context, problems } = await openPage (browser, origin, { init: spy (false) });
+    const fetched = [];
+    context.on ('request', (r) => { if (r.url().endsWith ('.wasm')) fetched.push (new URL (r.url()).pathname); });
+    await startAudio (page);
+    await page.selectOption ('#latency', 'playback');
+    await page.waitForFunction (() => window.organNodes.length === 2 && document.body.dataset.audio === 'running');
+    const handed = await page.evaluate (() => window.organNodes.map ((n) => n.compiled)
+                                             .concat (window.organNodes[0].code === window.organNodes[1].code));
+    check (JSON.stringify (handed) === '[true,true,true]', `compiled, compiled, the same module: ${handed}`);
+    check (JSON.stringify (fetched) === '["/organ-simd.wasm"]', `the organ's module was fetched as ${fetched}`);
+
+    const refusing = await openPage (browser, origin, { init: spy (true) });
+    await startAudio (refusing.page);
+    await refusing.page.focus ('#keyboard');
+    await refusing.page.keyboard.down ('g');
+    check ((await settledPeak (refusing.page)) > 0.01, 'given the bytes, the organ does not sound');
+    await refusing.page.keyboard.up ('g');
+    const tried = await refusing.page.evaluate (() => window.organNodes.map ((n) => n.compiled));
+    check (JSON.stringify (tried) === '[true,false]', `the refusing browser's nodes: ${tried}`);
+    check (problems.length === 0 && refusing.problems.length === 0, problems.concat (refusing.problems).join ('\n'));
+};
+
 // A mouse press on a key of the on-screen keyboard sounds and lights it; letting go ends it.
 cases.keyboard_click_sounds = async ({ browser, origin }) => {
     const { page, problems } = await openPage (browser, origin);
