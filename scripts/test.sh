@@ -34,6 +34,7 @@ part web         build-web/      scripts/test-web.sh              "the web editi
 part windows     build-windows/  "scripts/test-cross.sh windows"  "Windows x86-64 under Wine: engine, VST3 factory, host-level, renders, standalone, setup program"
 part arm64       build-arm64/    "scripts/test-cross.sh arm64"    "Linux aarch64 under qemu: engine, VST3 factory, host-level, control-port LV2, renders"
 part release-set -               run_release_set                  "scripts/release.sh --ci over what this run built: checksums, notes and their controls"
+
 if [ "${1:-}" = --list ]; then
     for i in "${!part_names[@]}"; do
         printf '%-12s %-15s %s\n' "${part_names[$i]}" "${part_trees[$i]}" "${part_proofs[$i]}"
@@ -61,7 +62,9 @@ trap 'rm -rf "$logs"' EXIT
 #     then build what is left and report any failure themselves.
 # A fresh-machine CI run stays well under an hour this way (about 20 min).
 
-# The cross trees built beside the earlier parts, one after the other (their test build presets).
+# The parts whose packages install in the background, and the trees built beside the earlier
+# parts at the lowest priority, one after the other (their test build presets).
+later_parts=(web windows arm64)
 background_builds=(arm64)
 
 install_first_packages() {
@@ -97,17 +100,23 @@ wait_for_later_packages() {
     fi
 }
 
+# Whether the first argument is one of the others.
+one_of() {
+    local item
+    for item in "${@:2}"; do
+        [ "$item" = "$1" ] && return 0
+    done
+    return 1
+}
+
 # What a part waits for before it starts.
 before_part() {
-    case "$1" in
-        web|windows|arm64) wait_for_later_packages ;;
-    esac
-    local preset
-    for preset in "${background_builds[@]}"; do
-        if [ "$preset" = "$1" ]; then
-            wait "$background_builds_job"
-        fi
-    done
+    if one_of "$1" "${later_parts[@]}"; then
+        wait_for_later_packages
+    fi
+    if one_of "$1" "${background_builds[@]}"; then
+        wait "$background_builds_job"
+    fi
 }
 
 # ---- Runners --------------------------------------------------------------------------------------
