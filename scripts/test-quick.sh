@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The everyday suite: builds the plug-in, the tests and the tools in build/ (Release) and runs
 # every test under ctest, including the RealtimeSanitizer session, the concurrency test and a
-# replay of the state fuzzer's seeds. scripts/test.sh runs this first, then the other variants.
+# replay of the state fuzzer's seeds. scripts/test.sh runs this first, then the other parts.
+#   scripts/test-quick.sh                 every test
+#   scripts/test-quick.sh CTEST-OPTIONS   the tests ctest's options select (-R NAME, -L LABEL)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -25,4 +27,4 @@ if [ -n "${RUV_CHECKS_IN_BACKGROUND:-}" ]; then
     wait_for_packages lintian appstream || scripts/setup.sh checks
 fi
 # The editor tests open real windows: give them a virtual display.
-on_display ctest --preset release --parallel "$(nproc)" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
+on_display ctest --preset release --parallel "$(nproc)" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"} "$@"

@@ -1,169 +1,201 @@
 #!/usr/bin/env bash
-# The whole suite, as CI runs it. First the everyday suite (scripts/test-quick.sh: build/, Release),
-# then the proof variants, each declared in CMakePresets.json with its own build tree, configured
-# once, building only what it runs and selecting its tests by label:
-#   asan   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer (GCC) in Debug, with
-#                        JUCE's assertions and leak detectors on: engine, unit, host-level,
-#                        factory and concurrency tests
-#   tsan   build-tsan/   ThreadSanitizer (GCC): the concurrency test
-#   fuzz   build-fuzz/   libFuzzer + ASan + UBSan (clang 14): about a minute of state fuzzing
-# then the web edition in headless Chromium (scripts/test-web.sh, build-web/),
-# then the cross builds, each proven under its emulator (scripts/test-cross.sh):
-#   windows  build-windows/  Windows x86-64 (MinGW-w64) under Wine
-#   arm64    build-arm64/    Linux aarch64 under qemu-user
-# and last the release set of what they built (tests/ReleaseSet.sh: scripts/release.sh --ci).
-# Every variant runs even when an earlier one failed; the last line sums up all of them.
+# The whole suite, as CI runs it (.ci/run): the parts listed below, in order, each in its own
+# build tree (a preset of CMakePresets.json, configured once, building only what it runs, through
+# ccache), then a summary of all of them. Every part runs even when an earlier one failed; the
+# exit status is non-zero when any part failed.
+#   scripts/test.sh          installs what it needs (apt, through sudo for a user) and runs them
+#   scripts/test.sh --list   prints the parts (name, tree, what it proves) and runs nothing
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 source scripts/common.sh
 
-scripts/setup.sh tests || exit 1
-# The upgrades of this machine's own headers that the arm64 packages bring, before anything is
-# compiled (scripts/setup-cross.sh says why); quick where they are installed.
-scripts/setup-cross.sh arm64-host || exit 1
+part_names=()
+part_trees=()
+part_runners=()
+part_proofs=()
+
+# One part: its name, its build tree ("-": none of its own), its runner (a command, split into
+# words when it runs; the runner functions are below) and what it proves. A part with a tree
+# runs ctest there and is counted from ctest's JUnit file (RUV_CTEST_JUNIT, which its runner
+# passes on); a part without one is one script, counted as one test by its exit status.
+part() {
+    part_names+=("$1")
+    part_trees+=("$2")
+    part_runners+=("$3")
+    part_proofs+=("$4")
+}
+
+#    name        tree            runner                           what it proves
+part release     build/          scripts/test-quick.sh            "the everyday suite, every label in Release: engine, plug-in, editor, hosts, formats, real time, threads"
+part asan        build-asan/     "run_preset asan on_display"     "AddressSanitizer + UBSan in Debug, JUCE's assertions on: engine, unit, host-level, concurrency tests"
+part tsan        build-tsan/     "run_preset tsan on_display"     "ThreadSanitizer: the concurrency test finds no data race"
+part fuzz        build-fuzz/     "run_preset fuzz"                "libFuzzer + ASan + UBSan (clang 14): a minute of hostile saved states from the seeds"
+part web         build-web/      scripts/test-web.sh              "the web edition in headless Chromium: renders equal to native, controls, MIDI, presets, offline"
+part windows     build-windows/  "scripts/test-cross.sh windows"  "Windows x86-64 under Wine: engine, VST3 factory, host-level, renders, standalone, setup program"
+part arm64       build-arm64/    "scripts/test-cross.sh arm64"    "Linux aarch64 under qemu: engine, VST3 factory, host-level, control-port LV2, renders"
+part release-set -               run_release_set                  "scripts/release.sh --ci over what this run built: checksums, notes and their controls"
+
+if [ "${1:-}" = --list ]; then
+    for i in "${!part_names[@]}"; do
+        printf '%-12s %-15s %s\n' "${part_names[$i]}" "${part_trees[$i]}" "${part_proofs[$i]}"
+    done
+    exit 0
+fi
 
 jobs="$(nproc)"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 
-# The last parts' packages (the web edition's and the cross builds') install while the first
-# parts build: apt waits on the network and the disk more than on the cores (about 4 min on a
-# fresh machine). Nothing else calls apt before those parts, which wait for it first; where it
-# failed, their own setup runs again and reports why.
-# Debian's package checks (lintian, appstreamcli) go first: the first part's tests use them.
-(scripts/setup.sh checks && scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) >"$logs/later-setup.log" 2>&1 &
-later_setup=$!
-export RUV_CHECKS_IN_BACKGROUND=1
+# ---- Packages and build scheduling ----------------------------------------------------------------
+# The run's packages install in two steps, and a cross tree builds beside the earlier parts:
+#  1. before anything is compiled, the first parts' packages, and the upgrades of this machine's
+#     own headers that the arm64 packages bring (scripts/setup-cross.sh says why: headers that
+#     change under a build tree rebuild everything that includes them);
+#  2. in the background while the first parts build, the later parts' packages: Debian's package
+#     checks first (the first part's tests wait for lintian and appstream), then the web
+#     edition's and the cross builds'. apt waits on the network and the disk more than on the
+#     cores (about 4 min on a fresh machine). The parts that need them wait for that job first;
+#     where it failed, their own setup runs again and reports why;
+#  3. once those are in, the trees in background_builds build at the lowest priority, taking the
+#     time the cores would otherwise idle (the fuzzer's one thread, tests waiting on windows and
+#     on Wine, configuring, linking) and next to none from the rest. Their parts wait for them,
+#     then build what is left and report any failure themselves.
+# A fresh-machine CI run stays well under an hour this way (about 20 min).
 
-# Once they are in, the last part's tree (arm64) builds beside the parts before it at the lowest
-# priority: it takes the time the cores would otherwise idle (the fuzzer's one thread, tests
-# waiting on windows and on Wine, configuring, linking) and next to none from the rest. Its own
-# part waits for it, then builds what is left and reports any failure itself.
-(
-    renice -n 19 -p "$BASHPID" >/dev/null
-    while kill -0 "$later_setup" 2>/dev/null; do sleep 5; done
-    configure_preset arm64 && cmake --build --preset arm64-tests --parallel "$jobs"
-) >"$logs/arm64-prebuild.log" 2>&1 &
-arm64_prebuild=$!
+# The parts whose packages install in the background, and the trees built beside the earlier
+# parts at the lowest priority, one after the other (their test build presets).
+later_parts=(web windows arm64)
+background_builds=(arm64)
 
-passed=0
-failed=0
-results=()
-
-# Adds a variant's counts, read from ctest's own JUnit results, to the totals; a variant that
-# never reached ctest counts as a failure.
-junit_count() {
-    sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1
+install_first_packages() {
+    scripts/setup.sh tests && scripts/setup-cross.sh arm64-host
 }
 
-record() {
-    local name="$1" junit="$2" started="$3"
-    if [ -s "$junit" ]; then
-        local tests failures skipped
-        tests="$(junit_count "$junit" tests)"
-        failures="$(junit_count "$junit" failures)"
-        skipped=$(( $(junit_count "$junit" disabled) + $(junit_count "$junit" skipped) ))
-        local run=$((tests - skipped))
-        passed=$((passed + run - failures))
-        failed=$((failed + failures))
-        results+=("$(printf '%-44s %4d passed, %d failed, %d not run  (%ds)' "$name" $((run - failures)) "$failures" "$skipped" $((SECONDS - started)))")
-    else
-        failed=$((failed + 1))
-        results+=("$(printf '%-44s did not build or run  (%ds)' "$name" $((SECONDS - started)))")
+start_later_packages() {
+    (scripts/setup.sh checks && scripts/setup-web.sh && scripts/setup-cross.sh windows && scripts/setup-cross.sh arm64) \
+        >"$logs/later-packages.log" 2>&1 &
+    later_packages=$!
+    later_packages_awaited=0
+    # scripts/test-quick.sh then installs only the tests' packages and waits for the checks'.
+    export RUV_CHECKS_IN_BACKGROUND=1
+}
+
+start_background_builds() {
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        while kill -0 "$later_packages" 2>/dev/null; do sleep 5; done
+        for preset in "${background_builds[@]}"; do
+            configure_preset "$preset" && cmake --build --preset "$preset-tests" --parallel "$jobs"
+        done
+    ) >"$logs/background-builds.log" 2>&1 &
+    background_builds_job=$!
+}
+
+wait_for_later_packages() {
+    if [ "$later_packages_awaited" -eq 0 ]; then
+        wait "$later_packages"
+        printf '\n==== Packages of the later parts, installed meanwhile (exit %d) ====\n' "$?"
+        cat "$logs/later-packages.log"
+        later_packages_awaited=1
     fi
 }
 
-# The same for a part that is one script, counted as one test.
-record_exit() {
-    local name="$1" status="$2" started="$3"
-    if [ "$status" -eq 0 ]; then
-        passed=$((passed + 1))
-        results+=("$(printf '%-44s %4d passed, %d failed, %d not run  (%ds)' "$name" 1 0 0 $((SECONDS - started)))")
-    else
-        failed=$((failed + 1))
-        results+=("$(printf '%-44s %4d passed, %d failed, %d not run  (%ds)' "$name" 0 1 0 $((SECONDS - started)))")
+# Whether the first argument is one of the others.
+one_of() {
+    local item
+    for item in "${@:2}"; do
+        [ "$item" = "$1" ] && return 0
+    done
+    return 1
+}
+
+# What a part waits for before it starts.
+before_part() {
+    if one_of "$1" "${later_parts[@]}"; then
+        wait_for_later_packages
+    fi
+    if one_of "$1" "${background_builds[@]}"; then
+        wait "$background_builds_job"
     fi
 }
 
-banner() { printf '\n==== %s ====\n' "$1"; }
+# ---- Runners --------------------------------------------------------------------------------------
 
-# Configures a preset's tree once, builds what it runs and runs its tests.
+# Configures a preset's tree once, builds what it runs and runs its tests (on a virtual display
+# of their own with on_display: the editor's tests open real windows).
 run_preset() {
-    local preset="$1" display="$2"
+    local preset="$1" display="${2:-}"
     configure_preset "$preset" &&
     cmake --build --preset "$preset" --parallel "$jobs" &&
-    if [ "$display" = display ]; then
+    if [ "$display" = on_display ]; then
         on_display ctest --preset "$preset" --parallel "$jobs" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
     else
         ctest --preset "$preset" ${RUV_CTEST_JUNIT:+--output-junit "$RUV_CTEST_JUNIT"}
     fi
 }
 
-# 1. The everyday suite.
-banner "Release: unit, host-level, factory, render, concurrency, RealtimeSanitizer, fuzz seeds"
-started=$SECONDS
-RUV_CTEST_JUNIT="$logs/release.xml" scripts/test-quick.sh 2>&1 | tee "$logs/release.log"
-record "Release suite (build/)" "$logs/release.xml" "$started"
+run_release_set() {
+    tests/ReleaseSet.sh "$logs/release-set"
+}
 
-# 2. AddressSanitizer + UBSan over the engine, unit, host-level, factory and concurrency tests,
-#    built in Debug (unoptimised, cmake/Options.cmake): a JUCE assertion that fires in the code a
-#    test program links fails its test, and an object the leak detector finds fails the
-#    program. The framework's modules get AddressSanitizer alone (cmake/Proofs.cmake says why).
-#    Every finding is fatal (the build uses -fno-sanitize-recover), leaks included, except two
-#    leaks in the framework's bundled LV2 host library (tests/lsan-suppressions.txt). Left out:
-#    the tests labelled "format" (packaging, LV2 metadata, render tool: no code of ours runs
-#    there that the others do not run) and "long" (the fixed-block-size reference comparisons;
-#    the random-size ones run).
-banner "AddressSanitizer + UBSan in Debug (build-asan/)"
-started=$SECONDS
-RUV_CTEST_JUNIT="$logs/asan.xml" run_preset asan display 2>&1 | tee "$logs/asan.log"
-record "AddressSanitizer + UBSan in Debug (build-asan/)" "$logs/asan.xml" "$started"
+# ---- Counting -------------------------------------------------------------------------------------
 
-# 3. ThreadSanitizer over the concurrency test: any data race fails it.
-banner "ThreadSanitizer (build-tsan/)"
-started=$SECONDS
-RUV_CTEST_JUNIT="$logs/tsan.xml" run_preset tsan display 2>&1 | tee "$logs/tsan.log"
-record "ThreadSanitizer (build-tsan/)" "$logs/tsan.xml" "$started"
+passed=0
+failed=0
+results=()
 
-# 4. About a minute of state fuzzing from the committed seeds.
-banner "State fuzzer, libFuzzer + ASan + UBSan (build-fuzz/)"
-started=$SECONDS
-RUV_CTEST_JUNIT="$logs/fuzz.xml" run_preset fuzz none 2>&1 | tee "$logs/fuzz.log"
-record "State fuzzer (build-fuzz/)" "$logs/fuzz.xml" "$started"
+junit_count() {
+    sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1
+}
 
-# 5. The web edition: the engine compiled to wasm, the page in headless Chromium
-#    (scripts/test-web.sh: its renders equal the native baseline kernels', its controls, MIDI).
-wait "$later_setup"
-printf '\n==== Packages of the last parts, installed meanwhile (exit %d) ====\n' "$?"
-cat "$logs/later-setup.log"
+# Adds a part's counts to the totals and its line to the summary. A part with a tree is counted
+# from ctest's JUnit results: where they are missing it never reached ctest and counts as one
+# failure, and a runner that failed where ctest counted no failure (a test program that could
+# not start, a step after ctest) adds one. A part without a tree counts as one test.
+record() {
+    local index="$1" status="$2" seconds="$3"
+    local name="${part_names[$index]}" tree="${part_trees[$index]}" junit="$logs/${part_names[$index]}.xml"
+    local run=1 failures=0 skipped=0 note=""
+    if [ "$tree" = - ]; then
+        [ "$status" -eq 0 ] || failures=1
+    elif [ -s "$junit" ]; then
+        local tests
+        tests="$(junit_count "$junit" tests)"
+        failures="$(junit_count "$junit" failures)"
+        skipped=$(( $(junit_count "$junit" disabled) + $(junit_count "$junit" skipped) ))
+        run=$((tests - skipped))
+        if [ "$status" -ne 0 ] && [ "$failures" -eq 0 ]; then
+            run=$((run + 1))
+            failures=1
+            note="  the runner failed (exit $status) where ctest counted no failure"
+        fi
+    else
+        failed=$((failed + 1))
+        results+=("$(printf '%-12s %-15s did not build or run  (%ds)' "$name" "$tree" "$seconds")")
+        return
+    fi
+    passed=$((passed + run - failures))
+    failed=$((failed + failures))
+    results+=("$(printf '%-12s %-15s %4d passed, %d failed, %d not run  (%ds)%s' \
+        "$name" "$tree" $((run - failures)) "$failures" "$skipped" "$seconds" "$note")")
+}
 
-banner "Web edition in headless Chromium (build-web/)"
-started=$SECONDS
-RUV_CTEST_JUNIT="$logs/web.xml" scripts/test-web.sh 2>&1 | tee "$logs/web.log"
-record "Web edition in headless Chromium (build-web/)" "$logs/web.xml" "$started"
+# ---- The run --------------------------------------------------------------------------------------
 
-# 6. The cross builds under emulation: the engine against the reference, the VST3 factory, the
-#    host-level tests through the target's own hosting code and bundles, and the demo rendered
-#    with each factory program equal to this machine's render.
-for target in windows arm64; do
-    case "$target" in
-        windows) name="Windows x86-64 under Wine (build-windows/)" ;;
-        arm64)   name="Linux aarch64 under qemu (build-arm64/)" ;;
-    esac
-    banner "$name"
+install_first_packages || exit 1
+start_later_packages
+start_background_builds
+
+for i in "${!part_names[@]}"; do
+    before_part "${part_names[$i]}"
+    printf '\n==== %s (%s): %s ====\n' "${part_names[$i]}" "${part_trees[$i]}" "${part_proofs[$i]}"
+    read -ra runner <<<"${part_runners[$i]}"
     started=$SECONDS
-    [ "$target" = arm64 ] && wait "$arm64_prebuild"
-    RUV_CTEST_JUNIT="$logs/$target.xml" scripts/test-cross.sh "$target" 2>&1 | tee "$logs/$target.log"
-    record "$name" "$logs/$target.xml" "$started"
+    RUV_CTEST_JUNIT="$logs/${part_names[$i]}.xml" "${runner[@]}" 2>&1 | tee "$logs/${part_names[$i]}.log"
+    record "$i" "${PIPESTATUS[0]}" $((SECONDS - started))
 done
 
-# 7. The release set of what this run built (scripts/release.sh --ci: no build of its own).
-banner "Release set: checksums and notes (scripts/release.sh --ci)"
-started=$SECONDS
-tests/ReleaseSet.sh "$logs/release-set" 2>&1 | tee "$logs/release-set.log"
-record_exit "Release set (scripts/release.sh --ci)" "${PIPESTATUS[0]}" "$started"
-
-banner "Summary"
+printf '\n==== Summary ====\n'
 printf '%s\n' "${results[@]}"
 printf 'Whole run: %d s\n' "$SECONDS"
 printf 'total: %d passed, %d failed\n' "$passed" "$failed"
