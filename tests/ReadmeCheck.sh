@@ -5,6 +5,8 @@
 #     code: ours, or JUCE's standalone window for that program's "Options" menu
 #   - RUV_ CMake options exist in cmake/Options.cmake; RUV_AZOZU_ names (environment
 #     variables) in src/
+#   - its table of the test parts ("| part | tree | what it proves |") names the parts
+#     scripts/test.sh runs, each with its tree, in the script's order
 #   tests/ReadmeCheck.sh <README> <repository root> <JUCE modules folder>
 set -uo pipefail
 readme="$1" root="$2" juce="$3"
@@ -50,6 +52,16 @@ for name in $(grep -oE 'RUV_[A-Z0-9_]+' "$readme" | sort -u); do
         grep -qE "^(option|set) \($name\b" "$root/cmake/Options.cmake" || fail "no CMake option $name in cmake/Options.cmake"
     fi
 done
+
+# A row "| `name` | `tree` | ... |" per part; the rows end at the first line that is no row.
+parts="$("$root/scripts/test.sh" --list | awk '{ print $1, $2 }')"
+rows="$(awk -F '|' '/^\| part \| tree \| what it proves \|$/ { table = 1; next }
+                   table && !/^\|/ { exit }
+                   table && !/^\|-/ { gsub (/[` ]/, "", $2); gsub (/[` ]/, "", $3); print $2, $3 }' "$readme")"
+if [ -z "$parts" ] || [ "$rows" != "$parts" ]; then
+    fail "the table of test parts is not what scripts/test.sh --list prints (name and tree; < README, > script):"
+    diff <(echo "$rows") <(echo "$parts") | sed -n 's/^[<>]/    &/p'
+fi
 
 if ((failures > 0)); then
     echo "$failures README drift(s) in $readme"
