@@ -5,8 +5,8 @@
 #include <vector>
 
 // A part of the project saved beside the parameters (the controller mappings, ...). It is saved
-// only when it holds something, so a project without it is saved byte for byte as versions without the part
-// saved it, and readers that do not know it skip it.
+// only when it holds something, so a project without it is saved byte for byte as before the part
+// existed, and readers that do not know it skip it.
 struct OptionalStatePart
 {
     virtual ~OptionalStatePart() = default;
